@@ -1,0 +1,84 @@
+#include "cli/run.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "cli/run_mode.h"
+#include "identity/cpu_count.h"
+#include "identity/hardware_identity.h"
+#include "identity/machine_serial.h"
+#include "identity/system_uuid.h"
+#include "identity/vendor_report.h"
+#include "log/log.h"
+#include "smbios/entry_point.h"
+#include "smbios/table_file.h"
+
+namespace tavik {
+namespace {
+
+using TableBytes = std::span<const std::uint8_t>;
+
+std::expected<void, ErrorChain> print_machine_serial(const SmbiosEntryPoint& entry_point, TableBytes table,
+                                                     LineOutput& output) {
+  auto identity = extract_hardware_identity(entry_point, table);
+  if (!identity) return std::unexpected(ErrorChain::from_message(identity.error().message()));
+  output.write_lines(compute_machine_serial(*identity).to_text() + '\n');
+  return {};
+}
+
+std::expected<void, ErrorChain> print_system_uuid(const SmbiosEntryPoint& entry_point, TableBytes table,
+                                                  LineOutput& output) {
+  auto uuid = take_system_uuid(entry_point, table);
+  if (!uuid) return std::unexpected(std::move(uuid.error()));
+  output.write_lines(uuid->to_text() + '\n');
+  return {};
+}
+
+std::expected<void, ErrorChain> print_cpu_count(LineOutput& output) {
+  auto count = logical_cpu_count();
+  if (!count) return std::unexpected(std::move(count.error()));
+  output.write_lines(std::to_string(*count) + '\n');
+  return {};
+}
+
+std::expected<void, ErrorChain> run_mode(RunMode mode, const SmbiosEntryPoint& entry_point, TableBytes table,
+                                         LineOutput& output) {
+  switch (mode) {
+    case RunMode::Report:
+      return write_vendor_report(entry_point, table, output);
+    case RunMode::Uuid:
+      return print_system_uuid(entry_point, table, output);
+    case RunMode::Cpus:
+      return print_cpu_count(output);
+    case RunMode::Serial:
+    case RunMode::Version:  // answered before the run starts
+      break;
+  }
+  return print_machine_serial(entry_point, table, output);
+}
+
+}  // namespace
+
+std::expected<void, ErrorChain> run_tool(const Options& options, LineOutput& output) {
+  if (auto installed = install_log(options.verbose); !installed) {
+    // The run installs the log exactly once, so this is an internal fault.
+    exit_with_fault("Must not fail: " + installed.error().message());
+  }
+
+  auto entry_point_bytes = read_table_file(SMBIOS_ENTRY_POINT_PATH);
+  if (!entry_point_bytes) return std::unexpected(std::move(entry_point_bytes.error()));
+
+  auto entry_point = locate_entry_point(*entry_point_bytes);
+  if (!entry_point) {
+    return std::unexpected(
+        ErrorChain::from_message("Unable to find a SMBIOS entry point: " + entry_point.error().text()));
+  }
+
+  auto table = read_table_file(DMI_TABLE_PATH);
+  if (!table) return std::unexpected(std::move(table.error()));
+
+  return run_mode(choose_mode(options), *entry_point, *table, output);
+}
+
+}  // namespace tavik

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+namespace tavik {
+
+// Writes all of `bytes` to `fd` with write(2), going on after partial writes
+// and retrying writes interrupted by a signal. Returns 0 on success, else the
+// errno of the write that failed (some bytes may already be out by then).
+int write_all(int fd, std::string_view bytes);
+
+}  // namespace tavik

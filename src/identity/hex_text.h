@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace tavik {
+
+// Two upper-case hexadecimal digits per byte, high half first, no separators.
+std::string hex_text(std::span<const std::uint8_t> bytes);
+
+}  // namespace tavik

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <vector>
+
+#include "error/error_chain.h"
+
+namespace tavik {
+
+// The two files through which Linux publishes the firmware's SMBIOS data.
+// They are fixed: nothing changes them and no other location is tried.
+inline constexpr char SMBIOS_ENTRY_POINT_PATH[] = "/sys/firmware/dmi/tables/smbios_entry_point";
+inline constexpr char DMI_TABLE_PATH[] = "/sys/firmware/dmi/tables/DMI";
+
+// Reads the whole file at `path` (used unchanged). Fails with
+// "Can't open <path>" or "Unable to read <path>" over the operating-system
+// error. Logs "Read N bytes from <path>" at Debug after a whole read.
+std::expected<std::vector<std::uint8_t>, ErrorChain> read_table_file(const char* path);
+
+}  // namespace tavik
