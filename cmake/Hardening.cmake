@@ -1,1 +1,59 @@
-# Hardening flags of the release binary.
+# Hardening of the code the project builds.
+#
+# The tool parses bytes written by firmware and usually runs with raised
+# privileges (CAP_DAC_OVERRIDE), so every build carries the compiler's
+# exploit mitigations, and the release binary is a static PIE: it needs no
+# dynamic loader and no shared library at run time, so LD_PRELOAD, library
+# search paths and a replaced libc play no part when it runs privileged.
+#
+# - Everywhere: stack protector, stack clash protection, control-flow
+#   protection, position-independent code.
+# - Optimised builds without sanitizers: _FORTIFY_SOURCE=3 (it needs
+#   optimisation to see object sizes, and the sanitizers check the same
+#   accesses more thoroughly).
+# - The release executable `tavik-serial` only: -static-pie, full RELRO,
+#   non-executable stack, no RPATH. Debug, sanitizer and fuzz builds stay
+#   dynamic because the sanitizer runtimes need that.
+
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+add_compile_options(-fstack-protector-strong -fstack-clash-protection -fcf-protection=full)
+
+set(TAVIK_OPTIMISED_BUILD_TYPES Release MinSizeRel RelWithDebInfo)
+if(CMAKE_BUILD_TYPE IN_LIST TAVIK_OPTIMISED_BUILD_TYPES AND NOT TAVIK_SANITIZE AND NOT TAVIK_BUILD_FUZZERS)
+  set(TAVIK_STATIC_RELEASE ON)
+else()
+  set(TAVIK_STATIC_RELEASE OFF)
+endif()
+
+if(CMAKE_BUILD_TYPE IN_LIST TAVIK_OPTIMISED_BUILD_TYPES AND NOT TAVIK_SANITIZE)
+  # Undefined first: some toolchains predefine a lower level.
+  add_compile_options(-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3)
+endif()
+
+# Links `target` as a self-contained static PIE with the usual link-time
+# hardening. Static linking takes libc, libstdc++ and nettle from their
+# archives, so the binary lists no NEEDED library and has no interpreter.
+function(tavik_harden_release_binary target)
+  target_link_options(${target} PRIVATE
+    -static-pie
+    -Wl,-z,relro,-z,now
+    -Wl,-z,noexecstack)
+  set_target_properties(${target} PROPERTIES SKIP_BUILD_RPATH ON INSTALL_RPATH "")
+endfunction()
+
+# The executable is defined in src/, which is added after this file is read;
+# the call runs once the top-level directory has been processed.
+if(TAVIK_STATIC_RELEASE)
+  message(STATUS "tavik-serial: release binary linked as a hardened static PIE")
+  # Keeps each object's compiler options in a section that is never loaded,
+  # so that a check of the built binary can see that every object of ours
+  # was compiled with the flags above (the GNU property note cannot show it:
+  # the system's static archives are not built with them all).
+  add_compile_options(-frecord-gcc-switches)
+  cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL tavik_harden_release_binary tavik-serial)
+else()
+  # Outside the static release the executable is still a PIE with full RELRO
+  # and a non-executable stack, only dynamically linked.
+  add_link_options(-Wl,-z,relro,-z,now -Wl,-z,noexecstack)
+endif()

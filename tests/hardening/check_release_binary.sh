@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Checks that a release build of tavik-serial carries its hardening:
+#   - a static PIE: ELF type DYN, no program interpreter, no NEEDED library,
+#     linked with the static-PIE start file rcrt1.o;
+#   - full RELRO: a GNU_RELRO segment and BIND_NOW / FLAGS_1 NOW;
+#   - a non-executable stack: GNU_STACK with flags RW, never RWE;
+#   - no RPATH or RUNPATH;
+#   - libstdc++ and nettle linked in from their archives;
+#   - every object of ours compiled with -fstack-protector-strong,
+#     -fstack-clash-protection, -fcf-protection and as position-independent
+#     code (recorded in the binary), and with -D_FORTIFY_SOURCE=3 (from the
+#     build's compile commands, since the preprocessor's flags are not
+#     recorded in the binary).
+# Prints one line per property and exits non-zero when any is missing.
+#
+#   check_release_binary.sh BUILD_DIR
+# BUILD_DIR is a release build configured with
+# -DCMAKE_EXPORT_COMPILE_COMMANDS=ON; the binary is BUILD_DIR/src/tavik-serial.
+set -uo pipefail
+
+build_dir="${1:?usage: check_release_binary.sh BUILD_DIR}"
+binary="$build_dir/src/tavik-serial"
+compile_commands="$build_dir/compile_commands.json"
+
+failures=0
+pass() { echo "ok:      $1"; }
+fail() { echo "MISSING: $1"; failures=$((failures + 1)); }
+check() {  # check DESCRIPTION COMMAND...
+  local description="$1"
+  shift
+  if "$@"; then pass "$description"; else fail "$description"; fi
+}
+
+[[ -x "$binary" ]] || { echo "no binary at $binary" >&2; exit 2; }
+[[ -f "$compile_commands" ]] || { echo "no $compile_commands (configure with -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)" >&2; exit 2; }
+
+header="$(readelf -hW "$binary")"
+segments="$(readelf -lW "$binary")"
+dynamic="$(readelf -dW "$binary")"
+symbols="$(nm "$binary")"
+switches="$(readelf -p .GCC.command.line "$binary" 2>/dev/null | grep -E '^ +\[ *[0-9a-f]+\]')"
+
+# ELF header and program headers.
+check "ELF type DYN (position-independent executable)" grep -qE 'Type: +DYN' <<<"$header"
+check "no program interpreter (INTERP)" bash -c '! grep -qE "^ +INTERP " <<<"$1"' _ "$segments"
+check "GNU_RELRO segment" grep -qE '^ +GNU_RELRO ' <<<"$segments"
+check "GNU_STACK segment with flags RW (not executable)" grep -qE '^ +GNU_STACK( +[^ ]+){5} +RW +0x' <<<"$segments"
+# A static PIE still has a dynamic section: it relocates itself at start.
+check "dynamic section present (self-relocating PIE)" grep -q 'Dynamic section' <<<"$dynamic"
+check "no NEEDED shared library" bash -c '! grep -q "(NEEDED)" <<<"$1"' _ "$dynamic"
+check "no RPATH or RUNPATH" bash -c '! grep -qE "\((RPATH|RUNPATH)\)" <<<"$1"' _ "$dynamic"
+check "FLAGS BIND_NOW" grep -qE '\(FLAGS\) +.*BIND_NOW' <<<"$dynamic"
+check "FLAGS_1 NOW and PIE" grep -qE '\(FLAGS_1\) +Flags:( [A-Z_]+)* NOW( [A-Z_]+)* PIE' <<<"$dynamic"
+# The toolchain must link -static-pie with the PIE start file rcrt1.o; with
+# the plain crt1.o the result would not be position-independent.
+compiler="$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build_dir/CMakeCache.txt")"
+check "the toolchain links -static-pie with rcrt1.o" \
+  bash -c '"$1" -static-pie -### -x c++ /dev/null -o /dev/null 2>&1 | grep -q "rcrt1\.o"' _ "${compiler:-c++}"
+
+# Libraries taken from their archives.
+check "libstdc++ linked in statically" grep -qE ' [TtWw] _ZSt20__throw_length_errorPKc$' <<<"$symbols"
+check "nettle's MD5 linked in statically" grep -qE ' [Tt] nettle_md5_digest$' <<<"$symbols"
+
+# Compiler flags of every object of ours.
+if [[ -z "$switches" ]]; then
+  fail "compiler switches recorded in the binary (.GCC.command.line)"
+else
+  for flag in -fstack-protector-strong -fstack-clash-protection -fcf-protection=full; do
+    check "every object compiled with $flag" bash -c '! grep -vqF -- "$1" <<<"$2"' _ "$flag" "$switches"
+  done
+  check "every object compiled as PIC or PIE" bash -c '! grep -vqE -- " -f(PIC|PIE|pic|pie) " <<<"$1"' _ "$switches"
+fi
+commands="$(grep -E '"command":' "$compile_commands")"
+check "compile commands present" test -n "$commands"
+check "every object compiled with -D_FORTIFY_SOURCE=3" \
+  bash -c '! grep -vqF -- "-D_FORTIFY_SOURCE=3" <<<"$1"' _ "$commands"
+
+if ((failures)); then
+  echo "$failures hardening properties missing from $binary"
+  exit 1
+fi
+echo "all hardening properties present in $binary"
