@@ -1,5 +1,24 @@
-// Placeholder until machine identity is built.
 #include "identity/cpu_count.h"
+
+#include <sys/sysinfo.h>
+
+#include <string>
+
 namespace tavik {
-std::expected<std::uint32_t, ErrorChain> logical_cpu_count() { return std::unexpected(ErrorChain::from_message("not built yet")); }
+
+// get_nprocs counts the processors online in the whole system. The
+// affinity mask would shrink the count under taskset or a container's CPU
+// set, and the configured count would include offline processors; neither
+// describes the machine.
+std::expected<std::uint32_t, ErrorChain> logical_cpu_count() {
+  const int count = get_nprocs();
+  // glibc never reports fewer than one; should a C library do so anyway,
+  // failing beats printing 0 or a negative number wrapped to a huge one.
+  if (count < 1) {
+    return std::unexpected(ErrorChain::from_message("Unable to get logical CPU count: the system reported " +
+                                                    std::to_string(count) + " online processors"));
+  }
+  return static_cast<std::uint32_t>(count);
 }
+
+}  // namespace tavik
