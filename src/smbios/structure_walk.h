@@ -42,13 +42,14 @@ struct StructureError {
   enum class Kind : std::uint8_t { BeyondTable, StringsUnterminated, BadStringNumber };
 
   Kind kind = Kind::BeyondTable;
-  std::uint32_t offset = 0;          // BeyondTable, StringsUnterminated
-  std::uint8_t length = 0;           // BeyondTable
-  std::string_view kind_name;        // BadStringNumber: "Bios", "System", ...
-  std::uint16_t handle = 0;          // BadStringNumber
-  std::uint8_t string_number = 0;    // BadStringNumber
+  std::uint32_t offset = 0;        // BeyondTable, StringsUnterminated
+  std::uint8_t length = 0;         // BeyondTable
+  std::string_view kind_name;      // BadStringNumber: "Bios", "System", ...
+  std::uint16_t handle = 0;        // BadStringNumber
+  std::uint8_t string_number = 0;  // BadStringNumber
 
   std::string text() const;
+  bool operator==(const StructureError&) const = default;
 };
 
 // The walk has reported the end of the table.
@@ -60,7 +61,11 @@ using WalkStep = std::variant<EndOfTable, SmbiosStructure, StructureError>;
 // does not own them.
 struct StructureWalk {
   std::span<const std::uint8_t> table;
+  // Where the walk ends. It only shrinks: to the end of an End-of-Table
+  // structure from SMBIOS 3 on, and to `offset` when the walk stops at a
+  // structure it cannot step past.
   std::uint32_t table_length = 0;
+  // The next structure. It only moves forward.
   std::uint32_t offset = 0;
   std::uint8_t major = 0;
   std::uint8_t minor = 0;
@@ -69,8 +74,10 @@ struct StructureWalk {
 StructureWalk walk_structures(const SmbiosEntryPoint& entry_point, std::span<const std::uint8_t> table);
 
 // The next structure in table order, the reason it cannot be yielded, or the
-// end of the table. Ends after finitely many calls even for a caller that
-// keeps asking after every error.
+// end of the table. A structure that fails to decode is stepped over, so the
+// next call yields the one after it; a structure the walk cannot step past
+// (BeyondTable or StringsUnterminated while stepping) is the last result
+// before the end. Once the end is reported, every later call reports it.
 WalkStep next_structure(StructureWalk& walk);
 
 }  // namespace tavik

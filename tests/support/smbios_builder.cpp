@@ -99,6 +99,16 @@ Structure other_structure(std::uint8_t type, std::uint16_t handle, Bytes fields,
   return Structure{.type = type, .handle = handle, .fields = std::move(fields), .strings = std::move(strings)};
 }
 
+Structure blank_structure(std::uint8_t type, std::uint8_t length, std::vector<std::string> strings,
+                          std::uint16_t handle) {
+  Structure s{.type = type,
+              .handle = handle,
+              .fields = Bytes(length >= 4 ? length - 4u : 0u, 0),
+              .strings = std::move(strings)};
+  if (length < 4) s.with_length(length);
+  return s;
+}
+
 Bytes table(std::initializer_list<Structure> structures) { return table(std::vector<Structure>(structures)); }
 
 Bytes table(const std::vector<Structure>& structures) {
@@ -147,15 +157,15 @@ Bytes entry_point_64(std::uint8_t major, std::uint8_t minor, std::uint32_t table
 
 Firmware firmware(std::uint8_t major, std::uint8_t minor, Bytes table_bytes) {
   const auto size = static_cast<std::uint32_t>(table_bytes.size());
-  Bytes ep = major >= 3 ? entry_point_64(major, minor, size)
-                        : entry_point_32(major, minor, static_cast<std::uint16_t>(size));
+  Bytes ep =
+      major >= 3 ? entry_point_64(major, minor, size) : entry_point_32(major, minor, static_cast<std::uint16_t>(size));
   return Firmware{std::move(ep), std::move(table_bytes)};
 }
 
 Firmware sample_firmware() {
   return firmware(3, 2,
-                  table({baseboard_info("BOARD-1"), system_info("SYSTEM-1", SAMPLE_UUID),
-                         chassis_info("CHASSIS-1"), end_of_table()}));
+                  table({baseboard_info("BOARD-1"), system_info("SYSTEM-1", SAMPLE_UUID), chassis_info("CHASSIS-1"),
+                         end_of_table()}));
 }
 
 }  // namespace tavik::testing

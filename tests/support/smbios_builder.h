@@ -20,8 +20,8 @@ using Uuid = std::array<std::uint8_t, 16>;
 struct Structure {
   std::uint8_t type = 0;
   std::uint16_t handle = 0;
-  Bytes fields;                      // the formatted area after the header (04h on)
-  std::vector<std::string> strings;  // numbered from 1; must not be empty strings
+  Bytes fields;                                 // the formatted area after the header (04h on)
+  std::vector<std::string> strings;             // numbered from 1; must not be empty strings
   std::optional<std::uint8_t> length_override;  // header length byte; default 4 + fields
   std::optional<Bytes> raw_string_set;          // used verbatim instead of `strings`
 
@@ -50,17 +50,21 @@ Structure end_of_table(std::uint16_t handle = 0xFFFF);
 // Any other structure, with the given formatted area and strings.
 Structure other_structure(std::uint8_t type, std::uint16_t handle = 0x10, Bytes fields = {},
                           std::vector<std::string> strings = {});
+// A structure whose formatted area is `length` bytes long (header included)
+// and all zero, so every string field holds 0 until a test sets it.
+Structure blank_structure(std::uint8_t type, std::uint8_t length, std::vector<std::string> strings = {},
+                          std::uint16_t handle = 0x10);
 
 Bytes table(std::initializer_list<Structure> structures);
 Bytes table(const std::vector<Structure>& structures);
 
 // A "_SM_" entry point of `length` bytes (31 by default) with a correct
 // checksum unless `checksum_delta` is non-zero.
-Bytes entry_point_32(std::uint8_t major, std::uint8_t minor, std::uint16_t table_length,
-                     std::uint8_t length = 31, std::uint8_t checksum_delta = 0);
+Bytes entry_point_32(std::uint8_t major, std::uint8_t minor, std::uint16_t table_length, std::uint8_t length = 31,
+                     std::uint8_t checksum_delta = 0);
 // A "_SM3_" entry point of `length` bytes (24 by default).
-Bytes entry_point_64(std::uint8_t major, std::uint8_t minor, std::uint32_t table_max_size,
-                     std::uint8_t length = 24, std::uint8_t checksum_delta = 0);
+Bytes entry_point_64(std::uint8_t major, std::uint8_t minor, std::uint32_t table_max_size, std::uint8_t length = 24,
+                     std::uint8_t checksum_delta = 0);
 
 // The two firmware files of one machine.
 struct Firmware {
