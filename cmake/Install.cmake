@@ -1,1 +1,78 @@
-# Install rules and packaging.
+# Install rules and the Debian package built from them with
+# `cpack -G DEB` in a release build folder.
+#
+#   bin/tavik-serial
+#   share/man/man1/tavik-serial.1.gz
+#   share/bash-completion/completions/tavik-serial
+#   share/doc/tavik-serial/copyright
+#   share/doc/tavik-serial/changelog.gz          (package only)
+#   share/lintian/overrides/tavik-serial         (package only)
+include(GNUInstallDirs)
+
+option(TAVIK_INSTALL_SETCAP
+  "Grant the installed binary cap_dac_read_search, the right to read the root-only firmware tables"
+  OFF)
+
+# The one capability the tool needs: it lets the binary open any file for
+# reading, which the root-only firmware tables require, and nothing more. It
+# grants no write access, unlike the broader cap_dac_override.
+set(TAVIK_FILE_CAPABILITY "cap_dac_read_search=ep")
+
+find_program(TAVIK_GZIP gzip REQUIRED)
+
+# Compresses a text file as Debian wants it: best compression, and neither
+# the file's name nor its time stamp in the header, so the bytes depend on
+# the content alone.
+function(tavik_gzip_file source output)
+  get_filename_component(uncompressed "${output}" NAME_WLE)
+  get_filename_component(folder "${output}" DIRECTORY)
+  add_custom_command(OUTPUT "${output}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${folder}"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${source}" "${folder}/${uncompressed}"
+    COMMAND "${TAVIK_GZIP}" -9nf "${folder}/${uncompressed}"
+    DEPENDS "${source}"
+    VERBATIM)
+endfunction()
+
+set(tavik_man_page "${CMAKE_BINARY_DIR}/man/tavik-serial.1.gz")
+set(tavik_debian_changelog "${CMAKE_BINARY_DIR}/packaging/changelog.gz")
+tavik_gzip_file("${CMAKE_SOURCE_DIR}/man/tavik-serial.1" "${tavik_man_page}")
+tavik_gzip_file("${CMAKE_SOURCE_DIR}/packaging/changelog" "${tavik_debian_changelog}")
+add_custom_target(tavik_compressed_docs ALL DEPENDS "${tavik_man_page}" "${tavik_debian_changelog}")
+
+install(TARGETS tavik-serial RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT Runtime)
+install(FILES "${tavik_man_page}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT Runtime)
+install(FILES "${CMAKE_SOURCE_DIR}/completion/tavik-serial"
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions" COMPONENT Runtime)
+install(FILES "${CMAKE_SOURCE_DIR}/packaging/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT Runtime)
+# The Debian changelog and lintian's overrides belong to the package alone; a
+# plain install leaves them out. The version has no Debian revision (this
+# project is its own upstream), so Debian names the changelog changelog.gz.
+install(FILES "${tavik_debian_changelog}" DESTINATION "${CMAKE_INSTALL_DOCDIR}"
+  COMPONENT Debian EXCLUDE_FROM_ALL)
+install(FILES "${CMAKE_SOURCE_DIR}/packaging/lintian-overrides"
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME tavik-serial
+  COMPONENT Debian EXCLUDE_FROM_ALL)
+
+if(TAVIK_INSTALL_SETCAP)
+  install(CODE "
+    set(tavik_binary \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tavik-serial\")
+    find_program(tavik_setcap setcap PATHS /usr/sbin /sbin)
+    if(NOT \"\$ENV{DESTDIR}\" STREQUAL \"\" OR CPACK_GENERATOR)
+      # A staged install is not the binary that will run; whoever installs
+      # the staged files grants the capability (the package's postinst does).
+      message(STATUS \"tavik-serial: staged install, not granting ${TAVIK_FILE_CAPABILITY}\")
+    elseif(NOT tavik_setcap)
+      message(STATUS \"tavik-serial: setcap not found, not granting ${TAVIK_FILE_CAPABILITY}\")
+    else()
+      execute_process(COMMAND \"\${tavik_setcap}\" ${TAVIK_FILE_CAPABILITY} \"\${tavik_binary}\"
+                      RESULT_VARIABLE tavik_setcap_result)
+      if(NOT tavik_setcap_result EQUAL 0)
+        message(FATAL_ERROR \"tavik-serial: setcap ${TAVIK_FILE_CAPABILITY} failed on \${tavik_binary}\")
+      endif()
+      message(STATUS \"tavik-serial: granted ${TAVIK_FILE_CAPABILITY} to \${tavik_binary}\")
+    endif()
+  " COMPONENT Runtime)
+endif()
+
+include(cmake/Package.cmake)

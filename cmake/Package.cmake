@@ -1,0 +1,53 @@
+# The Debian package: `cpack -G DEB` in a release build folder gives
+# tavik-serial_<version>_<arch>.deb from the install rules of Install.cmake.
+set(TAVIK_PACKAGE_MAINTAINER "tavik-serial maintainers <maintainers@tavik-serial.example>"
+    CACHE STRING "Maintainer field of the Debian package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tavik-serial)
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_CONTACT "${TAVIK_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# One package holding both components; the Debian one adds the changelog.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_COMPONENTS_ALL Runtime Debian)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_NAME tavik-serial)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TAVIK_PACKAGE_MAINTAINER}")
+# The binary is linked statically: it needs no other package at run time.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "stable machine serial number from the SMBIOS firmware tables
+tavik-serial reads the SMBIOS tables that the firmware publishes under
+/sys/firmware/dmi/tables/ and prints a machine serial number that stays the
+same across runs and reinstalls: the MD5 digest of the serial numbers of the
+base board, the system and the chassis. It can also print the SMBIOS system
+UUID, the logical CPU count, or a report for the vendor that combines them.")
+
+# A package built with TAVIK_INSTALL_SETCAP grants the capability when it is
+# installed, since a staged install cannot.
+if(TAVIK_INSTALL_SETCAP)
+  set(TAVIK_INSTALLED_BINARY "${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tavik-serial")
+  configure_file("${CMAKE_SOURCE_DIR}/packaging/postinst.in" "${CMAKE_BINARY_DIR}/packaging/postinst" @ONLY)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${CMAKE_BINARY_DIR}/packaging/postinst")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+endif()
+
+# Reproducible packages: every time stamp in the .deb is the time of the
+# commit being packaged, looked up when cpack runs (the checkout may have
+# moved on since configure time). A SOURCE_DATE_EPOCH given by the caller
+# wins.
+configure_file("${CMAKE_SOURCE_DIR}/cmake/PackageTime.cmake.in"
+               "${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake" @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake")
+
+include(CPack)

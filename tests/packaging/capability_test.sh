@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# TAVIK_INSTALL_SETCAP: an install into a prefix grants the binary
+# cap_dac_read_search, a staged (DESTDIR) install does not, and a package
+# built with the option grants it in its postinst. The capability is
+# enough: an unprivileged user running the granted binary reads root-only
+# firmware tables and gets the same answer as root, while the same binary
+# without it is refused.
+#
+#   bash tests/packaging/capability_test.sh BUILD_DIR [SMBIOS_DUMPS_DIR]
+#
+# Needs root (setcap, mount namespaces, dpkg). The tables are a real
+# machine's, put at the real paths inside a private mount namespace.
+set -uo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+repo="$(cd "$here/../.." && pwd)"
+source "$here/lib.sh"
+
+build=${1:?usage: capability_test.sh BUILD_DIR [SMBIOS_DUMPS_DIR]}
+dumps=${2:-$repo/../shared/smbios-dumps}
+# A machine with one base board, system and chassis structure each.
+tables="$dumps/asus-k53u"
+capability="cap_dac_read_search=ep"
+tables_dir=/sys/firmware/dmi/tables
+
+echo "== capability option ($build)"
+((EUID == 0)) || skip "needs root to grant capabilities and mount the tables"
+[[ -r "$tables/DMI" && -r "$tables/smbios_entry_point" ]] ||
+  skip "no SMBIOS dumps at $tables (set the second argument to the dumps folder)"
+
+work=$(mktemp -d /tmp/tavik-capability-test.XXXXXX)
+# The unprivileged user must be able to reach the installed binaries.
+chmod 755 "$work"
+restore() {
+  cmake "$build" -DTAVIK_INSTALL_SETCAP=OFF >/dev/null
+  rm -rf "$work"
+}
+trap restore EXIT
+cmake "$build" -DTAVIK_INSTALL_SETCAP=ON >/dev/null
+
+# run_with_tables USER BINARY ARGS...: runs BINARY as USER (root or nobody)
+# in a mount namespace where the firmware tables are root-only files at the
+# real paths; prints its standard output, its standard error and its exit
+# status.
+run_with_tables() {
+  local user=$1
+  shift
+  local as_user=()
+  [[ $user == nobody ]] && as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+  unshare --mount --propagation private -- bash -c '
+    set -e
+    tables=$1 tables_dir=$2
+    shift 2
+    mount -t tmpfs -o mode=0755 tavik-firmware /sys/firmware
+    mkdir -p "$tables_dir"
+    install -m 0400 -o root -g root "$tables/smbios_entry_point" "$tables/DMI" "$tables_dir/"
+    set +e
+    "$@" 2>&1
+    echo "exit status $?"
+  ' bash "$tables" "$tables_dir" "${as_user[@]}" "$@"
+}
+
+# A staged install is not the binary that will run: no capability.
+if output=$(DESTDIR="$work/staged" cmake --install "$build" --prefix /usr 2>&1); then
+  expect_equal "DESTDIR install grants nothing" "" "$(getcap "$work/staged/usr/bin/tavik-serial")"
+  if grep -q "staged install, not granting $capability" <<<"$output"; then
+    pass "DESTDIR install says why it grants nothing"
+  else
+    fail "DESTDIR install says why it grants nothing" "$output"
+  fi
+else
+  fail "DESTDIR install with TAVIK_INSTALL_SETCAP" "$output"
+fi
+
+granted="$work/prefix/bin/tavik-serial"
+if output=$(cmake --install "$build" --prefix "$work/prefix" 2>&1); then
+  expect_equal "prefix install grants $capability alone" "$granted $capability" "$(getcap "$granted")"
+else
+  fail "prefix install with TAVIK_INSTALL_SETCAP" "$output"
+fi
+
+# Copying drops the capability: the same binary without it.
+plain="$work/plain/tavik-serial"
+mkdir -p "$work/plain" && chmod 755 "$work/plain" && cp "$granted" "$plain"
+expect_equal "a copy carries no capability" "" "$(getcap "$plain")"
+
+as_root=$(run_with_tables root "$plain")
+if [[ "$as_root" =~ ^[0-9A-F]{32}$'\n'"exit status 0"$ ]]; then
+  pass "root reads the tables and gets a serial number"
+else
+  fail "root reads the tables and gets a serial number" "$as_root"
+fi
+expect_equal "nobody without the capability is refused" \
+  "Error: Can't open $tables_dir/smbios_entry_point
+
+Caused by:
+    Permission denied (os error 13)
+exit status 1" "$(run_with_tables nobody "$plain")"
+expect_equal "nobody with $capability gets root's answer" "$as_root" "$(run_with_tables nobody "$granted")"
+expect_equal "nobody with $capability gets root's report" "$(run_with_tables root "$plain" -r)" \
+  "$(run_with_tables nobody "$granted" -r)"
+
+# A package built with the option grants the capability when installed.
+package_dir="$work/package"
+if output=$(cpack -G DEB -B "$package_dir" --config "$build/CPackConfig.cmake" 2>&1); then
+  deb=$(ls "$package_dir"/tavik-serial_*.deb)
+  expect_equal "package has a postinst" "./postinst" \
+    "$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep postinst)"
+  report=$(lintian --fail-on none "$deb" 2>&1 | grep -v 'running with root privileges')
+  if grep -qE '^[EW]: ' <<<"$report"; then fail "lintian on the package with postinst" "$report"; else pass "lintian on the package with postinst"; fi
+  if dpkg-query -W -f='${Status}' tavik-serial 2>/dev/null | grep -q installed || [[ -e /usr/bin/tavik-serial ]]; then
+    fail "postinst grants $capability" "tavik-serial is already installed on this machine; remove it first"
+  else
+    expect_success "dpkg -i (with postinst)" dpkg -i "$deb"
+    expect_equal "postinst grants $capability" "/usr/bin/tavik-serial $capability" "$(getcap /usr/bin/tavik-serial)"
+    expect_equal "nobody runs the packaged binary as root would" "$as_root" \
+      "$(run_with_tables nobody /usr/bin/tavik-serial)"
+    expect_success "dpkg --purge (with postinst)" dpkg --purge tavik-serial
+    expect_equal "purged" "" "$(ls /usr/bin/tavik-serial /var/lib/dpkg/info/tavik-serial.* 2>/dev/null)"
+  fi
+else
+  fail "cpack with TAVIK_INSTALL_SETCAP" "$output"
+fi
+
+finish

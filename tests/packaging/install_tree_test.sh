@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# What `cmake --install` puts where: with DESTDIR and a prefix, and with a
+# prefix alone; the files' modes and contents; no capability unless asked.
+#
+#   bash tests/packaging/install_tree_test.sh BUILD_DIR
+set -uo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+repo="$(cd "$here/../.." && pwd)"
+source "$here/lib.sh"
+
+build=${1:?usage: install_tree_test.sh BUILD_DIR}
+work=$(mktemp -d /tmp/tavik-install-test.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+# A plain install: the Debian changelog and lintian overrides stay out.
+expected_tree="bin/
+bin/tavik-serial 755
+share/
+share/bash-completion/
+share/bash-completion/completions/
+share/bash-completion/completions/tavik-serial 644
+share/doc/
+share/doc/tavik-serial/
+share/doc/tavik-serial/copyright 644
+share/man/
+share/man/man1/
+share/man/man1/tavik-serial.1.gz 644"
+
+# Lists the tree under $1: directories with a trailing "/", files with
+# their mode.
+tree_of() {
+  (cd "$1" && find . -mindepth 1 \( -type d -printf '%P/\n' \) -o \( -printf '%P %m\n' \) | LC_ALL=C sort)
+}
+
+# check_installed_tree LABEL ROOT: the files under ROOT, one install's prefix.
+check_installed_tree() {
+  local label=$1 root=$2
+  expect_equal "$label: installed files and modes" "$expected_tree" "$(tree_of "$root")"
+  expect_equal "$label: installed binary is the built one" \
+    "$("$build/src/tavik-serial" -V)" "$("$root/bin/tavik-serial" -V 2>&1)"
+  if cmp -s "$repo/completion/tavik-serial" "$root/share/bash-completion/completions/tavik-serial"; then
+    pass "$label: completion installed unchanged"
+  else
+    fail "$label: completion installed unchanged"
+  fi
+  local man="$root/share/man/man1/tavik-serial.1.gz"
+  if [[ -f "$man" ]] && gzip -dc "$man" | cmp -s - "$repo/man/tavik-serial.1"; then
+    pass "$label: man page decompresses to the source page"
+  else
+    fail "$label: man page decompresses to the source page"
+  fi
+  if [[ -f "$man" ]] && is_reproducible_gzip "$man"; then
+    pass "$label: man page compressed with gzip -9n"
+  else
+    fail "$label: man page compressed with gzip -9n" "$(od -An -tx1 -N10 "$man" 2>&1)"
+  fi
+  expect_equal "$label: no file capability without TAVIK_INSTALL_SETCAP" "" \
+    "$(getcap "$root/bin/tavik-serial" 2>&1)"
+}
+
+echo "== install tree ($build)"
+expect_equal "build configured without TAVIK_INSTALL_SETCAP" "TAVIK_INSTALL_SETCAP:BOOL=OFF" \
+  "$(grep '^TAVIK_INSTALL_SETCAP:' "$build/CMakeCache.txt")"
+
+if output=$(DESTDIR="$work/staged" cmake --install "$build" --prefix /usr 2>&1); then
+  pass "install with DESTDIR and prefix /usr"
+  check_installed_tree "DESTDIR + /usr" "$work/staged/usr"
+  expect_equal "DESTDIR install writes nothing beside the prefix" "usr/" "$(cd "$work/staged" && find . -mindepth 1 -maxdepth 1 -printf '%P/\n')"
+else
+  fail "install with DESTDIR and prefix /usr" "$output"
+fi
+
+if output=$(cmake --install "$build" --prefix "$work/opt/tavik" 2>&1); then
+  pass "install with a prefix alone"
+  check_installed_tree "prefix alone" "$work/opt/tavik"
+else
+  fail "install with a prefix alone" "$output"
+fi
+
+finish

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# The Debian package: its control fields and files, lintian's verdict, and
+# an install-run-remove cycle with dpkg on this machine that must leave
+# nothing behind.
+#
+#   bash tests/packaging/package_test.sh PACKAGE.deb BINARY
+#
+# BINARY is the build's binary, whose version line the installed one must
+# print. The dpkg cycle needs root and a machine without tavik-serial
+# installed; it is skipped, saying why, otherwise.
+set -uo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/lib.sh"
+
+deb=${1:?usage: package_test.sh PACKAGE.deb BINARY}
+binary=${2:?usage: package_test.sh PACKAGE.deb BINARY}
+version=$("$binary" -V | cut -d' ' -f2)
+
+echo "== Debian package ($deb)"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+expect_equal "Package" tavik-serial "$(field Package)"
+expect_equal "Version is the binary's" "$version" "$(field Version)"
+expect_equal "Architecture" "$(dpkg --print-architecture)" "$(field Architecture)"
+expect_equal "Section" utils "$(field Section)"
+expect_equal "Priority" optional "$(field Priority)"
+expect_equal "no run-time dependencies" "" \
+  "$(dpkg-deb -f "$deb" Depends Pre-Depends Recommends)"
+if [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]]; then
+  pass "Maintainer is a name and an address"
+else
+  fail "Maintainer is a name and an address" "$(field Maintainer)"
+fi
+if [[ "$(field Description)" == "stable machine serial number"*$'\n'*SMBIOS* ]]; then
+  pass "Description has a synopsis and a long description"
+else
+  fail "Description has a synopsis and a long description" "$(field Description)"
+fi
+expect_equal "no maintainer scripts" "./control ./md5sums" \
+  "$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -v '^\./$' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
+
+files=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv | awk '{print $1, $2, $6}' | LC_ALL=C sort -k3)
+expected_files="drwxr-xr-x root/root ./usr/
+drwxr-xr-x root/root ./usr/bin/
+-rwxr-xr-x root/root ./usr/bin/tavik-serial
+drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/bash-completion/
+drwxr-xr-x root/root ./usr/share/bash-completion/completions/
+-rw-r--r-- root/root ./usr/share/bash-completion/completions/tavik-serial
+drwxr-xr-x root/root ./usr/share/doc/
+drwxr-xr-x root/root ./usr/share/doc/tavik-serial/
+-rw-r--r-- root/root ./usr/share/doc/tavik-serial/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/tavik-serial/copyright
+drwxr-xr-x root/root ./usr/share/lintian/
+drwxr-xr-x root/root ./usr/share/lintian/overrides/
+-rw-r--r-- root/root ./usr/share/lintian/overrides/tavik-serial
+drwxr-xr-x root/root ./usr/share/man/
+drwxr-xr-x root/root ./usr/share/man/man1/
+-rw-r--r-- root/root ./usr/share/man/man1/tavik-serial.1.gz
+"
+expect_equal "files, owners and modes" "$expected_files" "$files"$'\n'
+
+unpacked=$(mktemp -d /tmp/tavik-package-test.XXXXXX)
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+for gz in usr/share/man/man1/tavik-serial.1.gz usr/share/doc/tavik-serial/changelog.gz; do
+  if is_reproducible_gzip "$unpacked/$gz" && gzip -t "$unpacked/$gz"; then
+    pass "$gz compressed with gzip -9n"
+  else
+    fail "$gz compressed with gzip -9n"
+  fi
+done
+if file "$unpacked/usr/bin/tavik-serial" | grep -q 'static-pie linked.*, stripped'; then
+  pass "binary is a stripped static PIE"
+else
+  fail "binary is a stripped static PIE" "$(file "$unpacked/usr/bin/tavik-serial")"
+fi
+expect_equal "changelog's latest entry is this version" "tavik-serial ($version)" \
+  "$(gzip -dc "$unpacked/usr/share/doc/tavik-serial/changelog.gz" | head -n1 | cut -d' ' -f1,2)"
+
+# Errors and warnings both fail: the package has neither. Notes at info
+# level are shown but do not count.
+report=$(lintian --fail-on none --display-info --pedantic "$deb" 2>&1 | grep -v 'running with root privileges')
+if grep -qE '^[EW]: ' <<<"$report"; then
+  fail "lintian reports no error or warning" "$report"
+else
+  pass "lintian reports no error or warning"
+  [[ -n "$report" ]] && printf '%s\n' "$report" | sed 's/^/       /'
+fi
+
+# The install-run-remove cycle changes this machine, so it runs only where
+# that is allowed and nothing is in the way.
+if ((EUID != 0)); then
+  echo "  SKIP dpkg install-remove cycle: needs root"
+elif dpkg-query -W -f='${Status}' tavik-serial 2>/dev/null | grep -q installed || [[ -e /usr/bin/tavik-serial ]]; then
+  fail "dpkg install-remove cycle" "tavik-serial is already installed on this machine; remove it first"
+else
+  package_paths=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|; s|/$||' | grep -v '^$')
+  # The paths the package owns alone: its files and its own directories.
+  own_paths=$(grep tavik-serial <<<"$package_paths")
+  leftovers() {
+    local path
+    for path in $own_paths; do [[ -e "$path" ]] && echo "$path"; done
+    ls /var/lib/dpkg/info/tavik-serial.* 2>/dev/null
+  }
+
+  expect_success "dpkg -i" dpkg -i "$deb"
+  expect_equal "installed tavik-serial -V" "$("$binary" -V)" "$(PATH=/usr/bin tavik-serial -V 2>&1)"
+  expect_equal "man page found by man -w" "/usr/share/man/man1/tavik-serial.1.gz" \
+    "$(man -w tavik-serial 2>&1 || true)"
+  expect_success "dpkg -r" dpkg -r tavik-serial
+  expect_equal "after dpkg -r: none of its files left" "" "$(for p in $own_paths; do [[ -e "$p" && ! -d "$p" ]] && echo "$p"; done)"
+  expect_success "dpkg --purge" dpkg --purge tavik-serial
+  expect_equal "after dpkg --purge: nothing left" "" "$(leftovers)"
+  expect_equal "after dpkg --purge: dpkg no longer knows it" "" \
+    "$(dpkg-query -W -f='${Status}' tavik-serial 2>/dev/null | grep -v 'not-installed')"
+fi
+
+finish
