@@ -1,0 +1,412 @@
+#include "sandbox.h"
+
+#include <fcntl.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <ostream>
+
+#include "child_output.h"
+#include "sandbox_child.h"
+#include "smbios_dumps.h"
+
+#ifndef TAVIK_BINARY
+#define TAVIK_BINARY ""
+#endif
+
+extern char** environ;
+
+namespace tavik::testing {
+namespace {
+
+// Variables that configure a sanitizer build of the program; they are
+// passed on so that its reports end the run with the configured status.
+constexpr std::array<std::string_view, 5> FORWARDED_VARIABLE_PREFIXES = {
+    "ASAN_OPTIONS=", "UBSAN_OPTIONS=", "LSAN_OPTIONS=", "MSAN_OPTIONS=", "TSAN_OPTIONS="};
+
+std::vector<std::string> forwarded_environment() {
+  std::vector<std::string> variables;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view variable = *entry;
+    for (std::string_view prefix : FORWARDED_VARIABLE_PREFIXES) {
+      if (variable.starts_with(prefix)) variables.emplace_back(variable);
+    }
+  }
+  return variables;
+}
+
+// A vector of C strings ending in nullptr, pointing into `strings`.
+std::vector<char*> c_string_array(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+std::string error_text(int error_number) {
+  return error_number == 0 ? std::string("it did not take effect") : std::string(strerror(error_number));
+}
+
+// A descriptor owned here: closed when it goes out of scope.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    reset(other.release());
+    return *this;
+  }
+  ~Descriptor() { reset(); }
+
+  int get() const { return fd_; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// Moves a fresh descriptor above 2 (and sets close-on-exec), so it can never
+// be mistaken for a standard stream in the child.
+Descriptor above_standard_streams(int fd) {
+  if (fd < 0) return Descriptor();
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  ::close(fd);
+  return Descriptor(moved);
+}
+
+struct Pipe {
+  Descriptor read_end;
+  Descriptor write_end;
+};
+
+std::optional<Pipe> make_pipe() {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
+  return Pipe{above_standard_streams(ends[0]), above_standard_streams(ends[1])};
+}
+
+// The descriptors standing behind the child's standard streams: the ends
+// the child gets and the read ends the parent keeps.
+struct Streams {
+  std::array<Descriptor, 3> child_ends;
+  Descriptor out_reader;
+  Descriptor err_reader;
+};
+
+std::optional<std::string> open_output_stream(Stream stream, Descriptor& child_end, Descriptor& reader) {
+  switch (stream) {
+    case Stream::Captured: {
+      auto pipe = make_pipe();
+      if (!pipe) return std::string("pipe: ") + strerror(errno);
+      child_end = std::move(pipe->write_end);
+      reader = std::move(pipe->read_end);
+      return std::nullopt;
+    }
+    case Stream::BrokenPipe: {
+      auto pipe = make_pipe();
+      if (!pipe) return std::string("pipe: ") + strerror(errno);
+      child_end = std::move(pipe->write_end);
+      return std::nullopt;  // the read end closes here: nobody will ever read
+    }
+    case Stream::Full:
+      child_end = above_standard_streams(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+      if (child_end.get() < 0) return std::string("/dev/full: ") + strerror(errno);
+      return std::nullopt;
+    case Stream::Closed:
+    case Stream::IntoStdout:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> open_streams(bool stdin_closed, Stream out, Stream err, Streams& streams) {
+  if (!stdin_closed) {
+    streams.child_ends[0] = above_standard_streams(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (streams.child_ends[0].get() < 0) return std::string("/dev/null: ") + strerror(errno);
+  }
+  if (out == Stream::IntoStdout) return std::string("Stream::IntoStdout is for standard error only");
+  if (auto problem = open_output_stream(out, streams.child_ends[1], streams.out_reader)) return problem;
+  if (err == Stream::IntoStdout) {
+    if (streams.child_ends[1].get() >= 0) {
+      streams.child_ends[2] = above_standard_streams(::dup(streams.child_ends[1].get()));
+    }
+    return std::nullopt;
+  }
+  return open_output_stream(err, streams.child_ends[2], streams.err_reader);
+}
+
+ChildFile::Kind child_kind(auto planned_kind) {
+  using Kind = decltype(planned_kind);
+  switch (planned_kind) {
+    case Kind::Regular: return ChildFile::Kind::Regular;
+    case Kind::Directory: return ChildFile::Kind::Directory;
+    case Kind::Absent: break;
+  }
+  return ChildFile::Kind::Absent;
+}
+
+ChildFile child_file(const char* path, const auto& planned) {
+  ChildFile file;
+  file.path = path;
+  file.kind = child_kind(planned.kind);
+  file.data = planned.bytes.data();
+  file.size = planned.bytes.size();
+  file.mode = planned.mode;
+  return file;
+}
+
+std::string describe_setup_failure(const SetupFailure& failure) {
+  return "sandbox: could not " + std::string(setup_step_text(failure.step)) + ": " +
+         error_text(failure.error_number);
+}
+
+void append_escaped(std::ostream& stream, std::string_view bytes) {
+  stream << '"';
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      stream << "\\n";
+    } else if (c == '"' || c == '\\') {
+      stream << '\\' << c;
+    } else if (byte < 0x20 || byte >= 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      stream << escaped;
+    } else {
+      stream << c;
+    }
+  }
+  stream << '"';
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& stream, const RunResult& run) {
+  stream << "\n  status: " << run.status;
+  if (run.signal != 0) stream << "\n  signal: " << run.signal << " (" << strsignal(run.signal) << ")";
+  if (!run.problem.empty()) stream << "\n  problem: " << run.problem;
+  stream << "\n  out: ";
+  append_escaped(stream, run.out);
+  stream << "\n  err: ";
+  append_escaped(stream, run.err);
+  return stream << '\n';
+}
+
+Sandbox::Sandbox() : program_(TAVIK_BINARY) {}
+
+Sandbox::PlannedFile& Sandbox::planned(TableFile file) {
+  return file == TableFile::EntryPoint ? entry_point_ : table_;
+}
+
+Sandbox& Sandbox::with_firmware(const Firmware& firmware) {
+  with_entry_point(firmware.entry_point);
+  return with_table(firmware.table);
+}
+
+Sandbox& Sandbox::with_entry_point(Bytes bytes) {
+  entry_point_.kind = PlannedFile::Kind::Regular;
+  entry_point_.bytes = std::move(bytes);
+  return *this;
+}
+
+Sandbox& Sandbox::with_table(Bytes bytes) {
+  table_.kind = PlannedFile::Kind::Regular;
+  table_.bytes = std::move(bytes);
+  return *this;
+}
+
+Sandbox& Sandbox::without(TableFile file) {
+  planned(file).kind = PlannedFile::Kind::Absent;
+  return *this;
+}
+
+Sandbox& Sandbox::directory_at(TableFile file) {
+  planned(file).kind = PlannedFile::Kind::Directory;
+  return *this;
+}
+
+Sandbox& Sandbox::with_mode(TableFile file, mode_t mode) {
+  planned(file).mode = mode;
+  return *this;
+}
+
+Sandbox& Sandbox::with_dump(std::string_view case_name) {
+  auto firmware = load_dump(case_name);
+  if (!firmware) {
+    setup_problem_ = firmware.error();
+    return *this;
+  }
+  return with_firmware(*firmware);
+}
+
+Sandbox& Sandbox::as_user(uid_t uid, gid_t gid) {
+  user_ = std::pair{uid, gid};
+  return *this;
+}
+
+Sandbox& Sandbox::with_stdin_closed() {
+  stdin_closed_ = true;
+  return *this;
+}
+
+Sandbox& Sandbox::with_stdout(Stream stream) {
+  stdout_ = stream;
+  return *this;
+}
+
+Sandbox& Sandbox::with_stderr(Stream stream) {
+  stderr_ = stream;
+  return *this;
+}
+
+Sandbox& Sandbox::with_environment(std::vector<std::string> variables) {
+  environment_.insert(environment_.end(), variables.begin(), variables.end());
+  return *this;
+}
+
+Sandbox& Sandbox::with_program(std::string path) {
+  program_ = std::move(path);
+  return *this;
+}
+
+Sandbox& Sandbox::with_time_limit(std::chrono::milliseconds limit) {
+  time_limit_ = limit;
+  return *this;
+}
+
+RunResult Sandbox::run(const std::vector<std::string>& argv) const {
+  RunResult result = start(&argv);
+  // Said on standard error too, so it shows in the test log even when the
+  // test only compares the status.
+  if (!result.problem.empty()) std::fprintf(stderr, "%s\n", result.problem.c_str());
+  return result;
+}
+
+std::optional<std::string> Sandbox::probe() const {
+  RunResult result = start(nullptr);
+  if (!result.problem.empty()) return result.problem;
+  if (result.status != 0) return "sandbox: the probe ended with status " + std::to_string(result.status);
+  return std::nullopt;
+}
+
+// Everything the child needs is built here, before the fork; the child
+// itself only makes system calls (see sandbox_child.h).
+RunResult Sandbox::start(const std::vector<std::string>* argv) const {
+  RunResult result;
+  if (!setup_problem_.empty()) {
+    result.problem = setup_problem_;
+    return result;
+  }
+
+  const bool is_probe = argv == nullptr;
+  Descriptor program;
+  if (!is_probe) {
+    if (program_.empty()) {
+      result.problem = "sandbox: no program to run (built without TAVIK_BINARY; use with_program)";
+      return result;
+    }
+    // Opened here, by the test process, so a program in a folder that the
+    // switched-to user may not enter still runs.
+    program = above_standard_streams(::open(program_.c_str(), O_PATH | O_CLOEXEC));
+    if (program.get() < 0) {
+      result.problem = "sandbox: cannot open " + program_ + ": " + strerror(errno);
+      return result;
+    }
+  }
+
+  Streams streams;
+  if (auto problem = open_streams(stdin_closed_, stdout_, stderr_, streams)) {
+    result.problem = "sandbox: " + *problem;
+    return result;
+  }
+  auto report = make_pipe();
+  if (!report) {
+    result.problem = std::string("sandbox: pipe: ") + strerror(errno);
+    return result;
+  }
+
+  std::vector<std::string> arguments = argv != nullptr ? *argv : std::vector<std::string>{};
+  std::vector<std::string> environment = forwarded_environment();
+  environment.insert(environment.end(), environment_.begin(), environment_.end());
+  const std::vector<char*> argv_pointers = c_string_array(arguments);
+  const std::vector<char*> envp_pointers = c_string_array(environment);
+  const std::string uid_map = "0 " + std::to_string(::geteuid()) + " 1\n";
+  const std::string gid_map = "0 " + std::to_string(::getegid()) + " 1\n";
+
+  ChildPlan plan;
+  plan.uid_map = uid_map.c_str();
+  plan.gid_map = gid_map.c_str();
+  plan.make_tables_directory =
+      entry_point_.kind != PlannedFile::Kind::Absent || table_.kind != PlannedFile::Kind::Absent;
+  plan.files[0] = child_file(SANDBOX_ENTRY_POINT_PATH, entry_point_);
+  plan.files[1] = child_file(SANDBOX_TABLE_PATH, table_);
+  for (int fd = 0; fd <= 2; ++fd) plan.stdio_sources[fd] = streams.child_ends[static_cast<std::size_t>(fd)].get();
+  if (user_) {
+    plan.switch_user = true;
+    plan.uid = user_->first;
+    plan.gid = user_->second;
+  }
+  plan.program_fd = program.get();
+  plan.argv = argv_pointers.data();
+  plan.envp = envp_pointers.data();
+  plan.report_fd = report->write_end.get();
+
+  const pid_t child = ::fork();
+  if (child < 0) {
+    result.problem = std::string("sandbox: fork: ") + strerror(errno);
+    return result;
+  }
+  if (child == 0) run_sandbox_child(plan);
+
+  // The parent keeps only the read ends, so each pipe ends when the child does.
+  report->write_end.reset();
+  for (Descriptor& end : streams.child_ends) end.reset();
+
+  SetupFailure failure;
+  ssize_t reported;
+  do {
+    reported = ::read(report->read_end.get(), &failure, sizeof failure);
+  } while (reported < 0 && errno == EINTR);
+
+  ChildOutput output = collect_child_output(child, streams.out_reader.release(), streams.err_reader.release(),
+                                            time_limit_);
+  result.out = std::move(output.out);
+  result.err = std::move(output.err);
+  result.status = output.status;
+  result.signal = output.signal;
+  if (reported == static_cast<ssize_t>(sizeof failure)) {
+    result.problem = describe_setup_failure(failure);
+  } else if (output.killed_at_time_limit) {
+    result.problem = "sandbox: killed after " + std::to_string(time_limit_.count()) + " ms (time limit)";
+  }
+  return result;
+}
+
+const std::optional<std::string>& sandbox_unavailable_reason() {
+  static const std::optional<std::string> reason = Sandbox().probe();
+  return reason;
+}
+
+const std::optional<std::string>& user_switch_unavailable_reason() {
+  static const std::optional<std::string> reason = []() -> std::optional<std::string> {
+    if (const auto& no_sandbox = sandbox_unavailable_reason()) return no_sandbox;
+    if (auto problem = Sandbox().as_user(NOBODY_UID, NOBODY_GID).probe()) {
+      return *problem + " (running as another user needs a root test process outside any user namespace)";
+    }
+    return std::nullopt;
+  }();
+  return reason;
+}
+
+}  // namespace tavik::testing

@@ -1,0 +1,178 @@
+#pragma once
+
+// Runs a program, by default the built tavik-serial, the way a user would,
+// but on firmware tables the test chooses.
+//
+// The tool reads two fixed paths, /sys/firmware/dmi/tables/smbios_entry_point
+// and /sys/firmware/dmi/tables/DMI, and has no option to read anything else.
+// So each run happens in a forked child that first enters a private mount
+// namespace, mounts an empty tmpfs over /sys/firmware (mount propagation made
+// private first, so nothing leaks to the host), lays out the files the test
+// asked for, sets up the standard streams, optionally switches to an
+// unprivileged user, and only then executes the program. The test process
+// itself never changes namespace. As root the child only unshares the mount
+// namespace; as an ordinary user it first enters a user namespace that maps
+// root to that user, which gives a root-like run with the same file layout.
+//
+//   auto run = Sandbox().with_firmware(sample_firmware()).run({"tavik-serial", "-u"});
+//   EXPECT_EQ(run.out, "4C5A0211930E47B8A61D007C2FE95831\n");
+//   EXPECT_EQ(run.err, "");
+//   EXPECT_EQ(run.status, 0);
+//
+// A fresh Sandbox is a machine without firmware tables: /sys/firmware is
+// empty. Each call below changes one thing and returns the Sandbox, so a test
+// reads as the machine it describes:
+//
+//   Sandbox()
+//       .with_firmware(firmware)            // both files, from the fixture builder
+//       .with_entry_point(bytes)            // or each file's raw bytes
+//       .with_table(bytes)
+//       .without(TableFile::Table)          // that file is missing
+//       .directory_at(TableFile::Table)     // a directory stands at that path
+//       .unreadable(TableFile::Table)       // mode 0000 ...
+//       .as_user(NOBODY_UID, NOBODY_GID)    // ... and run unprivileged
+//       .with_dump("dell-latitude-d610")    // a real machine's two files
+//       .with_stdout(Stream::BrokenPipe)    // see Stream
+//       .with_stderr(Stream::IntoStdout)
+//       .with_stdin_closed()
+//       .run({"tavik-serial", "-v"});
+//
+// `run` takes the whole argv, argv[0] included; `run({})` executes with an
+// empty argv (the kernel then hands the program a single empty argv[0]).
+// Arguments are byte strings: "\xff" is passed through unchanged.
+//
+// The child's environment holds nothing but the sanitizer settings of the
+// test process (ASAN_OPTIONS and the like, so a sanitizer build reports as
+// configured) plus what `with_environment` adds; the tool must behave the same
+// whatever the environment says.
+//
+// Skipping: call sandbox_unavailable_reason() (or derive the test fixture
+// from SandboxTest in sandbox_fixture.h), and user_switch_unavailable_reason()
+// before as_user. Tests on real tables derive from RealDumpTest.
+//
+// This file needs no test framework, so benchmarks and the README's
+// demonstration use it too.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "smbios_builder.h"
+
+namespace tavik::testing {
+
+// One of the two files the tool reads.
+enum class TableFile { EntryPoint, Table };
+
+// The paths at which the sandbox places them, spelled out here rather than
+// taken from the tool, so that a wrong path in the tool shows as a failure.
+inline constexpr char SANDBOX_ENTRY_POINT_PATH[] = "/sys/firmware/dmi/tables/smbios_entry_point";
+inline constexpr char SANDBOX_TABLE_PATH[] = "/sys/firmware/dmi/tables/DMI";
+
+// How standard output or standard error of the program is set up.
+enum class Stream {
+  Captured,    // a pipe; the bytes end up in RunResult::out or ::err
+  Closed,      // not open at all when the program starts
+  BrokenPipe,  // a pipe whose reader has already gone: writes fail with EPIPE
+  Full,        // /dev/full: writes fail with ENOSPC
+  IntoStdout,  // standard error only: the very pipe of a captured standard
+               // output, so RunResult::out shows both streams in write order
+};
+
+// The unprivileged account of Debian ("nobody" / "nogroup").
+inline constexpr uid_t NOBODY_UID = 65534;
+inline constexpr gid_t NOBODY_GID = 65534;
+
+struct RunResult {
+  std::string out;  // everything written to a captured standard output
+  std::string err;  // everything written to a captured standard error
+  int status = -1;  // exit status; -1 when the program did not exit by itself
+  int signal = 0;   // the signal that ended it; 0 when it exited
+  // Set when the run did not happen as asked: the sandbox could not be set
+  // up, or the program was killed at the time limit. Empty for a proper run.
+  std::string problem;
+};
+
+// For failure messages: `EXPECT_EQ(run.status, 0) << run;` shows all of it.
+std::ostream& operator<<(std::ostream& stream, const RunResult& run);
+
+class Sandbox {
+ public:
+  Sandbox();
+
+  Sandbox& with_firmware(const Firmware& firmware);
+  Sandbox& with_entry_point(Bytes bytes);
+  Sandbox& with_table(Bytes bytes);
+  Sandbox& without(TableFile file);
+  Sandbox& directory_at(TableFile file);
+  // Files are created with mode 0444; this sets another one (0000 makes the
+  // file unreadable for any user but root, see as_user).
+  Sandbox& with_mode(TableFile file, mode_t mode);
+  Sandbox& unreadable(TableFile file) { return with_mode(file, 0); }
+  // Both files of the case of that name in TAVIK_SMBIOS_DUMPS_DIR. A case
+  // that cannot be read makes the run report it as its `problem`.
+  Sandbox& with_dump(std::string_view case_name);
+
+  // Runs the program as this user and group, without supplementary groups
+  // and without capabilities. Needs a root test process; see
+  // user_switch_unavailable_reason().
+  Sandbox& as_user(uid_t uid, gid_t gid);
+
+  Sandbox& with_stdin_closed();  // else standard input reads from /dev/null
+  Sandbox& with_stdout(Stream stream);
+  Sandbox& with_stderr(Stream stream);
+  // Adds variables ("NAME=value") to the program's environment.
+  Sandbox& with_environment(std::vector<std::string> variables);
+
+  // Another program instead of tavik-serial: for the sandbox's own tests
+  // and for tools such as the README's demonstration.
+  Sandbox& with_program(std::string path);
+  // The child is killed when it runs longer than this (30 s by default).
+  // A safety net so that a hang fails the test instead of hanging CI; it
+  // measures nothing.
+  Sandbox& with_time_limit(std::chrono::milliseconds limit);
+
+  RunResult run(const std::vector<std::string>& argv) const;
+
+  // Sets everything up in a child as `run` would, then ends the child
+  // without executing anything. nullopt when that worked, else why not.
+  std::optional<std::string> probe() const;
+
+ private:
+  struct PlannedFile {
+    enum class Kind { Absent, Regular, Directory };
+    Kind kind = Kind::Absent;
+    Bytes bytes;
+    mode_t mode = 0444;
+  };
+
+  struct Prepared;
+  RunResult start(const std::vector<std::string>* argv) const;
+  PlannedFile& planned(TableFile file);
+
+  PlannedFile entry_point_;
+  PlannedFile table_;
+  std::optional<std::pair<uid_t, gid_t>> user_;
+  bool stdin_closed_ = false;
+  Stream stdout_ = Stream::Captured;
+  Stream stderr_ = Stream::Captured;
+  std::vector<std::string> environment_;
+  std::string program_;
+  std::chrono::milliseconds time_limit_{30'000};
+  std::string setup_problem_;  // from with_dump
+};
+
+// Why runs in a sandbox are impossible on this machine (no mount namespace
+// for root, no user namespace for an ordinary user), or nullopt. Probed once.
+const std::optional<std::string>& sandbox_unavailable_reason();
+
+// Why as_user cannot work here (it needs a root test process outside any
+// user namespace), or nullopt. Probed once.
+const std::optional<std::string>& user_switch_unavailable_reason();
+
+}  // namespace tavik::testing

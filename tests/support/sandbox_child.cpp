@@ -1,0 +1,179 @@
+#include "sandbox_child.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tavik::testing {
+namespace {
+
+// Failing steps report errno; a step that fails without one (a write that
+// makes no progress, a user switch that did not stick) reports this.
+constexpr int NO_ERROR_NUMBER = 0;
+
+[[noreturn]] void fail(const ChildPlan& plan, SetupStep step, int error_number) {
+  const SetupFailure failure{step, error_number};
+  (void)!::write(plan.report_fd, &failure, sizeof failure);
+  ::_exit(127);
+}
+
+bool write_all_bytes(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool write_text_file(const char* path, const char* text) {
+  const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::size_t length = 0;
+  while (text[length] != '\0') ++length;
+  const bool written = write_all_bytes(fd, reinterpret_cast<const std::uint8_t*>(text), length);
+  ::close(fd);
+  return written;
+}
+
+// The program under test must start as a user's shell would start it: no
+// blocked signals and no ignored ones inherited from the test process (an
+// inherited SIG_IGN for SIGPIPE would hide whether the tool ignores it).
+void reset_signals(const ChildPlan& plan) {
+  sigset_t none;
+  sigemptyset(&none);
+  if (::sigprocmask(SIG_SETMASK, &none, nullptr) != 0) fail(plan, SetupStep::ResetSignals, errno);
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    struct sigaction current = {};
+    if (::sigaction(signal_number, nullptr, &current) != 0) continue;
+    if (current.sa_handler != SIG_IGN) continue;
+    struct sigaction default_action = {};
+    default_action.sa_handler = SIG_DFL;
+    (void)::sigaction(signal_number, &default_action, nullptr);
+  }
+}
+
+// Root gets a mount namespace directly. Anyone else (and a root without
+// CAP_SYS_ADMIN, as in some containers) gets one inside a user namespace in
+// which they are root, mapped onto their own ids outside.
+void enter_mount_namespace(const ChildPlan& plan) {
+  if (::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0) return;
+  if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) fail(plan, SetupStep::UnshareNamespaces, errno);
+  // An unprivileged process must give up setgroups before it may map a group.
+  (void)write_text_file("/proc/self/setgroups", "deny");
+  if (!write_text_file("/proc/self/uid_map", plan.uid_map)) fail(plan, SetupStep::MapUser, errno);
+  if (!write_text_file("/proc/self/gid_map", plan.gid_map)) fail(plan, SetupStep::MapUser, errno);
+}
+
+void mount_private_firmware_directory(const ChildPlan& plan) {
+  // Private first: on a host whose mounts are shared, the tmpfs would
+  // otherwise propagate back and hide the host's real /sys/firmware.
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    fail(plan, SetupStep::MakeMountsPrivate, errno);
+  }
+  if (::mount("tmpfs", "/sys/firmware", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "mode=0755") != 0) {
+    fail(plan, SetupStep::MountTmpfs, errno);
+  }
+}
+
+void make_directory(const ChildPlan& plan, const char* path, SetupStep step) {
+  if (::mkdir(path, 0755) != 0 && errno != EEXIST) fail(plan, step, errno);
+}
+
+void lay_out_file(const ChildPlan& plan, const ChildFile& file) {
+  switch (file.kind) {
+    case ChildFile::Kind::Absent:
+      return;
+    case ChildFile::Kind::Directory:
+      make_directory(plan, file.path, SetupStep::MakeDirectory);
+      return;
+    case ChildFile::Kind::Regular:
+      break;
+  }
+  const int fd = ::open(file.path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) fail(plan, SetupStep::CreateFile, errno);
+  if (!write_all_bytes(fd, file.data, file.size)) fail(plan, SetupStep::WriteFile, errno);
+  // fchmod rather than the open mode, which the umask would trim.
+  if (::fchmod(fd, file.mode) != 0) fail(plan, SetupStep::SetFileMode, errno);
+  ::close(fd);
+}
+
+void lay_out_tables(const ChildPlan& plan) {
+  if (!plan.make_tables_directory) return;
+  make_directory(plan, "/sys/firmware/dmi", SetupStep::MakeTablesDirectory);
+  make_directory(plan, "/sys/firmware/dmi/tables", SetupStep::MakeTablesDirectory);
+  for (const ChildFile& file : plan.files) lay_out_file(plan, file);
+}
+
+// dup2 clears close-on-exec on the copy, so exactly 0, 1 and 2 survive the
+// exec; every source is a close-on-exec descriptor above 2.
+void set_up_streams(const ChildPlan& plan) {
+  for (int target = 0; target <= 2; ++target) {
+    const int source = plan.stdio_sources[target];
+    if (source < 0) {
+      ::close(target);
+    } else if (::dup2(source, target) < 0) {
+      fail(plan, SetupStep::SetUpStreams, errno);
+    }
+  }
+}
+
+// Group first, then user: once the uid is not 0 the process may no longer
+// change its group. Leaving uid 0 clears the capability sets; the ambient
+// set is cleared explicitly so that nothing carries over the exec.
+void switch_user(const ChildPlan& plan) {
+  if (!plan.switch_user) return;
+  if (::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) != 0 && errno != EINVAL) {
+    fail(plan, SetupStep::SwitchUser, errno);
+  }
+  if (::setgroups(0, nullptr) != 0) fail(plan, SetupStep::SwitchUser, errno);
+  if (::setgid(plan.gid) != 0) fail(plan, SetupStep::SwitchUser, errno);
+  if (::setuid(plan.uid) != 0) fail(plan, SetupStep::SwitchUser, errno);
+  if (::getuid() != plan.uid || ::geteuid() != plan.uid || ::getegid() != plan.gid) {
+    fail(plan, SetupStep::SwitchUser, NO_ERROR_NUMBER);
+  }
+}
+
+}  // namespace
+
+std::string_view setup_step_text(SetupStep step) {
+  switch (step) {
+    case SetupStep::ResetSignals: return "reset the signal mask";
+    case SetupStep::UnshareNamespaces:
+      return "enter a private mount namespace (as root), or a user namespace holding one";
+    case SetupStep::MapUser: return "map the user into the user namespace";
+    case SetupStep::MakeMountsPrivate: return "make the mounts private";
+    case SetupStep::MountTmpfs: return "mount a tmpfs on /sys/firmware";
+    case SetupStep::MakeTablesDirectory: return "create /sys/firmware/dmi/tables";
+    case SetupStep::CreateFile: return "create a firmware file";
+    case SetupStep::WriteFile: return "write a firmware file";
+    case SetupStep::SetFileMode: return "set a firmware file's mode";
+    case SetupStep::MakeDirectory: return "create a directory in place of a firmware file";
+    case SetupStep::SetUpStreams: return "set up the standard streams";
+    case SetupStep::SwitchUser: return "switch to the requested user";
+    case SetupStep::Execute: return "execute the program";
+  }
+  return "set up the sandbox";
+}
+
+void run_sandbox_child(const ChildPlan& plan) {
+  reset_signals(plan);
+  enter_mount_namespace(plan);
+  mount_private_firmware_directory(plan);
+  lay_out_tables(plan);
+  set_up_streams(plan);
+  switch_user(plan);
+  if (plan.program_fd < 0) ::_exit(0);
+  ::execveat(plan.program_fd, "", plan.argv, plan.envp, AT_EMPTY_PATH);
+  fail(plan, SetupStep::Execute, errno);
+}
+
+}  // namespace tavik::testing

@@ -1,0 +1,77 @@
+#pragma once
+
+// The forked child of a sandbox run: what it does between fork and exec.
+// The parent prepares every string, buffer and descriptor before it forks,
+// so the child only makes system calls; nothing in it allocates or takes a
+// lock that another thread of the test process might have held at the fork.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace tavik::testing {
+
+struct ChildFile {
+  enum class Kind { Absent, Regular, Directory };
+  const char* path = nullptr;
+  Kind kind = Kind::Absent;
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+  mode_t mode = 0444;
+};
+
+struct ChildPlan {
+  // Lines for /proc/self/uid_map and gid_map, used when the child has to
+  // enter a user namespace to get a mount namespace of its own.
+  const char* uid_map = nullptr;
+  const char* gid_map = nullptr;
+
+  bool make_tables_directory = false;  // /sys/firmware/dmi/tables
+  ChildFile files[2];
+
+  // Descriptors to place on 0, 1 and 2; -1 leaves that descriptor closed.
+  int stdio_sources[3] = {-1, -1, -1};
+
+  bool switch_user = false;
+  uid_t uid = 0;
+  gid_t gid = 0;
+
+  // The program, opened with O_PATH by the parent; -1 for a probe, which
+  // ends with status 0 once everything is set up.
+  int program_fd = -1;
+  char* const* argv = nullptr;
+  char* const* envp = nullptr;
+
+  // Close-on-exec pipe on which a failed step is reported as a SetupFailure;
+  // it reads as end-of-file once the program has been executed.
+  int report_fd = -1;
+};
+
+enum class SetupStep : int {
+  ResetSignals,
+  UnshareNamespaces,
+  MapUser,
+  MakeMountsPrivate,
+  MountTmpfs,
+  MakeTablesDirectory,
+  CreateFile,
+  WriteFile,
+  SetFileMode,
+  MakeDirectory,
+  SetUpStreams,
+  SwitchUser,
+  Execute,
+};
+
+struct SetupFailure {
+  SetupStep step = SetupStep::Execute;
+  int error_number = 0;
+};
+
+std::string_view setup_step_text(SetupStep step);
+
+[[noreturn]] void run_sandbox_child(const ChildPlan& plan);
+
+}  // namespace tavik::testing
