@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Whole-process figures of the tool next to the floor program and Debian's
+# dmidecode, measured on one machine's real tables. bench/run starts it
+# inside a private mount namespace, where it puts the tables at the real
+# sysfs paths; it must not be run outside one (it mounts over /sys/firmware).
+#
+#   process_figures.sh TOOL FLOOR TABLES_DIR WORK_DIR ROUNDS RUNS
+#
+# Prints one tab-separated line per figure:
+#   check <figure> <value> <target> <holds|FAILS>
+set -euo pipefail
+export LC_ALL=C
+
+tool="$1" floor="$2" tables="$3" work="$4" rounds="$5" runs="$6"
+
+# Only this namespace sees the mount; the host's /sys is left as it was.
+mount -t tmpfs -o mode=0755 tavik-bench /sys/firmware
+mkdir -p /sys/firmware/dmi/tables
+cp "$tables/smbios_entry_point" "$tables/DMI" /sys/firmware/dmi/tables/
+chmod 0400 /sys/firmware/dmi/tables/*
+
+check() { printf 'check\t%s\t%s\t%s\t%s\n' "$@"; }
+verdict() { awk -v a="$1" -v op="$2" -v b="$3" 'BEGIN {
+  ok = (op == "<=") ? (a <= b) : (a >= b); print ok ? "holds" : "FAILS" }'; }
+
+# --- Time: every command in each round, the order turned by one each round
+# so that none always runs right after another; each command's figure is
+# the median of its per-round medians.
+commands=(
+  "$floor"
+  "$tool"
+  "$tool -r"
+  "$tool -u"
+  "dmidecode -s system-serial-number"
+  "dmidecode -s system-uuid"
+)
+for ((round = 0; round < rounds; round++)); do
+  ordered=()
+  for ((i = 0; i < ${#commands[@]}; i++)); do
+    ordered+=("${commands[(i + round) % ${#commands[@]}]}")
+  done
+  if ! hyperfine -N --output=pipe --style none --warmup 20 --runs "$runs" \
+    --export-csv "$work/round-$round.csv" "${ordered[@]}" >/dev/null 2>"$work/hyperfine.err"; then
+    cat "$work/hyperfine.err" >&2
+    exit 1
+  fi
+done
+
+# Median in microseconds of one command over the rounds.
+median_us() {
+  local command="$1"
+  for csv in "$work"/round-*.csv; do
+    awk -F, -v c="$command" 'NR > 1 && $1 == c { print $4 * 1e6 }' "$csv"
+  done | sort -g | awk '{ v[NR] = $1 } END {
+    if (NR == 0) exit 1
+    if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+floor_us="$(median_us "$floor")"
+tool_us="$(median_us "$tool")"
+report_us="$(median_us "$tool -r")"
+uuid_us="$(median_us "$tool -u")"
+dmi_serial_us="$(median_us "dmidecode -s system-serial-number")"
+dmi_uuid_us="$(median_us "dmidecode -s system-uuid")"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+
+for row in "floor program|$floor_us" "tool, default mode|$tool_us" "tool -r|$report_us" "tool -u|$uuid_us" \
+  "dmidecode -s system-serial-number|$dmi_serial_us" "dmidecode -s system-uuid|$dmi_uuid_us"; do
+  check "median time: ${row%%|*}" "$(printf '%.1f us' "${row##*|}")" "-" "(figure)"
+done
+r="$(ratio "$tool_us" "$floor_us")"
+check "time: default mode / floor" "${r}x" "<= 1.10x" "$(verdict "$r" '<=' 1.10)"
+r="$(ratio "$report_us" "$floor_us")"
+check "time: -r / floor" "${r}x" "<= 1.10x" "$(verdict "$r" '<=' 1.10)"
+r="$(ratio "$dmi_serial_us" "$tool_us")"
+check "time: dmidecode -s system-serial-number / default mode" "${r}x" ">= 1.50x" "$(verdict "$r" '>=' 1.50)"
+r="$(ratio "$dmi_uuid_us" "$uuid_us")"
+check "time: dmidecode -s system-uuid / -u" "${r}x" ">= 1.50x" "$(verdict "$r" '>=' 1.50)"
+
+# --- System calls: per call name, as strace -c -f counts them.
+syscall_counts() {
+  local out
+  out="$(mktemp -p "$work" strace.XXXXXX)"
+  strace -c -f -o "$out" "$@" >/dev/null
+  # Rows: % time, seconds, usecs/call, calls, [errors], name.
+  awk '$1 ~ /^[0-9.]+$/ && NF >= 5 && $NF != "total" { print $NF, $4 }' "$out" | sort
+}
+total_calls() { awk '{ n += $2 } END { print n + 0 }'; }
+
+# The calls a run of `tool` makes beyond the floor's, as "name:count ...".
+extra_calls() {
+  join -a 1 -e 0 -o 0,1.2,2.2 <(syscall_counts "$@") <(syscall_counts "$floor") |
+    awk '$2 > $3 { printf "%s%s:%d", sep, $1, $2 - $3; sep = " " }'
+}
+
+# What the work needs beyond the floor's: the process set-up (a fcntl check
+# of each standard descriptor, SIGPIPE ignored); for -r, two more result
+# lines and get_nprocs reading /sys/devices/system/cpu/online.
+within_allowance() {
+  local extra="$1" allowance="$2"
+  awk -v extra="$extra" -v allowed="$allowance" 'BEGIN {
+    n = split(allowed, a, " "); for (i = 1; i <= n; i++) { split(a[i], kv, ":"); limit[kv[1]] = kv[2] }
+    n = split(extra, e, " "); for (i = 1; i <= n; i++) { split(e[i], kv, ":"); if (kv[2] > limit[kv[1]] + 0) bad = 1 }
+    print bad ? "FAILS" : "holds" }'
+}
+
+setup_allowance="fcntl:3 rt_sigaction:1"
+floor_calls="$(syscall_counts "$floor" | total_calls)"
+for mode in default -r; do
+  args=()
+  allowance="$setup_allowance"
+  if [[ "$mode" == -r ]]; then
+    args=(-r)
+    allowance="$setup_allowance write:2 openat:1 read:1 close:1"
+  fi
+  calls="$(syscall_counts "$tool" "${args[@]}" | total_calls)"
+  extra="$(extra_calls "$tool" "${args[@]}")"
+  check "system calls: $mode (floor $floor_calls)" "$calls (+ ${extra:-none})" \
+    "+ at most ${allowance}" "$(within_allowance "$extra" "$allowance")"
+done
+
+# --- Peak memory: maximum resident set size, median of a few runs.
+peak_kib() {
+  for _ in 1 2 3 4 5; do
+    /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ { print $2 + 0 }'
+  done | sort -n | sed -n 3p
+}
+floor_kib="$(peak_kib "$floor")"
+for mode in default -r; do
+  args=()
+  [[ "$mode" == -r ]] && args=(-r)
+  kib="$(peak_kib "$tool" "${args[@]}")"
+  over=$((kib - floor_kib))
+  check "peak memory: $mode (floor $floor_kib KiB)" "$kib KiB (+$over KiB)" "<= floor + 512 KiB" \
+    "$(verdict "$over" '<=' 512)"
+done

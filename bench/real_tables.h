@@ -1,0 +1,24 @@
+#pragma once
+
+// The firmware tables of real machines, captured under
+// TAVIK_SMBIOS_DUMPS_DIR, one folder per machine.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "smbios/entry_point.h"
+
+namespace tavik::bench {
+
+struct RealTable {
+  std::string name;
+  SmbiosEntryPoint entry_point;
+  std::vector<std::uint8_t> table;
+};
+
+// Every capture whose entry point is located, in name order. Empty when the
+// folder is absent; captures without a valid entry point are left out.
+std::vector<RealTable> load_real_tables(const std::string& dumps_dir);
+
+}  // namespace tavik::bench
