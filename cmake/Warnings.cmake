@@ -11,7 +11,20 @@ if(TAVIK_WERROR)
   target_compile_options(tavik_warnings INTERFACE -Werror)
 endif()
 
-if(TAVIK_SANITIZE)
+# The fuzz targets always run under both sanitizers, so a fuzz build is a
+# sanitized build too.
+if(TAVIK_SANITIZE OR TAVIK_BUILD_FUZZERS)
+  set(TAVIK_SANITIZED ON)
+else()
+  set(TAVIK_SANITIZED OFF)
+endif()
+
+if(TAVIK_SANITIZED)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+endif()
+if(TAVIK_BUILD_FUZZERS)
+  # Coverage feedback for libFuzzer in every object, the library's included;
+  # only the fuzz targets link libFuzzer's own main.
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()

@@ -1,0 +1,72 @@
+// The fuzz targets' property checks, run in every test build on the inputs
+// that matter most: the real machines' tables, and every input a fuzzing
+// run once found and that was kept in fuzz/regressions/ after its fix.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "entry_point_properties.h"
+#include "smbios_dumps.h"
+#include "table_properties.h"
+
+namespace tavik::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+Bytes read_kept_input(const fs::path& path) {
+  Bytes bytes;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  std::uint8_t buffer[4096];
+  ssize_t count;
+  while ((count = ::read(fd, buffer, sizeof buffer)) > 0) bytes.insert(bytes.end(), buffer, buffer + count);
+  ::close(fd);
+  return bytes;
+}
+
+// The kept inputs of one fuzz target, sorted by name.
+std::vector<fs::path> kept_inputs(const std::string& target) {
+  std::vector<fs::path> paths;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(fs::path(TAVIK_SOURCE_DIR) / "fuzz/regressions" / target, error)) {
+    if (entry.is_regular_file()) paths.push_back(entry.path());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+TEST(FuzzProperties, HoldOnEveryRealMachine) {
+  if (const auto& reason = dumps_unavailable_reason()) GTEST_SKIP() << *reason;
+  const auto names = dump_case_names();
+  ASSERT_FALSE(names.empty());
+  for (const std::string& name : names) {
+    const auto dump = load_dump(name);
+    ASSERT_TRUE(dump) << dump.error();
+    EXPECT_EQ(check_entry_point_properties(dump->entry_point), std::nullopt) << name;
+    EXPECT_EQ(check_table_properties(join_firmware_input(dump->entry_point, dump->table)), std::nullopt) << name;
+  }
+}
+
+TEST(FuzzProperties, KeptFindingsStillHold) {
+  const auto entry_point_inputs = kept_inputs("fuzz_entry_point");
+  const auto table_inputs = kept_inputs("fuzz_table");
+  if (entry_point_inputs.empty() && table_inputs.empty()) GTEST_SKIP() << "no inputs kept in fuzz/regressions/";
+  for (const auto& path : entry_point_inputs) {
+    EXPECT_EQ(check_entry_point_properties(read_kept_input(path)), std::nullopt) << path;
+  }
+  for (const auto& path : table_inputs) {
+    EXPECT_EQ(check_table_properties(read_kept_input(path)), std::nullopt) << path;
+  }
+}
+
+}  // namespace
+}  // namespace tavik::testing
