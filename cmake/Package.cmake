@@ -49,5 +49,7 @@ endif()
 configure_file("${CMAKE_SOURCE_DIR}/cmake/PackageTime.cmake.in"
                "${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake" @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake")
+# Nor may the umask of whoever runs cpack show in the package.
+set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_SOURCE_DIR}/cmake/NormalizePackageModes.cmake")
 
 include(CPack)
