@@ -24,10 +24,15 @@ std::vector<SystemUuid> collect_system_uuids(const SmbiosEntryPoint& entry_point
   if (!declares_uuid_field(entry_point)) return uuids;
   // Unlike the identity walk, this one looks past malformed structures: a
   // broken structure elsewhere in the table says nothing about the UUID.
-  // The walk guarantees an end even when asked again after every error.
   StructureWalk walk = walk_structures(entry_point, table);
-  for (WalkStep step = next_structure(walk); !std::holds_alternative<EndOfTable>(step);
-       step = next_structure(walk)) {
+  for (;;) {
+    const std::uint32_t offset_before = walk.offset;
+    const WalkStep step = next_structure(walk);
+    if (std::holds_alternative<EndOfTable>(step)) break;
+    // An error that leaves the walk where it was is a structure it cannot
+    // step past; nothing behind it will ever be yielded, so stop here rather
+    // than rely on how many more calls the walk needs to say so.
+    if (std::holds_alternative<StructureError>(step) && walk.offset == offset_before) break;
     const auto* structure = std::get_if<SmbiosStructure>(&step);
     if (structure && structure->kind == StructureKind::System && structure->uuid) {
       uuids.push_back(SystemUuid{*structure->uuid});
