@@ -12,7 +12,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# One package holding both components; the Debian one adds the changelog.
+# One package holding both components; the Debian one adds the changelog
+# and the lintian overrides.
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_COMPONENTS_ALL Runtime Debian)
@@ -42,11 +43,11 @@ if(TAVIK_INSTALL_SETCAP)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 endif()
 
-# Reproducible packages: every time stamp in the .deb is the time of the
-# commit being packaged, looked up when cpack runs (the checkout may have
-# moved on since configure time). A SOURCE_DATE_EPOCH given by the caller
-# wins.
-configure_file("${CMAKE_SOURCE_DIR}/cmake/PackageTime.cmake.in"
+# Checked when cpack runs: the build is the static release, and every time
+# stamp in the .deb is the time of the commit being packaged (looked up
+# then, as the checkout may have moved on since configure time; a
+# SOURCE_DATE_EPOCH given by the caller wins).
+configure_file("${CMAKE_SOURCE_DIR}/cmake/CPackProjectConfig.cmake.in"
                "${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake" @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake")
 # Nor may the umask of whoever runs cpack show in the package.

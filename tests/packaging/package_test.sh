@@ -10,6 +10,7 @@
 # installed; it is skipped, saying why, otherwise.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+repo="$(cd "$here/../.." && pwd)"
 source "$here/lib.sh"
 
 deb=${1:?usage: package_test.sh PACKAGE.deb BINARY}
@@ -86,6 +87,22 @@ if grep -qE '^[EW]: ' <<<"$report"; then
 else
   pass "lintian reports no error or warning"
   [[ -n "$report" ]] && printf '%s\n' "$report" | sed 's/^/       /'
+fi
+
+# Only the static release binary may be packaged: the package declares no
+# dependencies. A debug build, linked dynamically, is refused.
+debug_build="$unpacked/debug-build"
+if cmake -S "$repo" -B "$debug_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null 2>&1; then
+  output=$(cd "$debug_build" && cpack -G DEB 2>&1)
+  status=$?
+  if ((status != 0)) && grep -q 'packages are built from a release build' <<<"$output" &&
+    ! ls "$debug_build"/*.deb >/dev/null 2>&1; then
+    pass "cpack refuses a debug build"
+  else
+    fail "cpack refuses a debug build" "exit status $status" "$output"
+  fi
+else
+  fail "cpack refuses a debug build" "could not configure a debug build"
 fi
 
 # The install-run-remove cycle changes this machine, so it runs only where
