@@ -55,11 +55,10 @@ const std::optional<std::string>& dumps_unavailable_reason() {
 
 std::expected<Firmware, std::string> load_dump(std::string_view case_name) {
   if (const auto& reason = dumps_unavailable_reason()) return std::unexpected(*reason);
-  const std::string folder = smbios_dumps_dir() + "/" + std::string(case_name);
+  const std::string folder = smbios_dumps_dir().append("/").append(case_name);
   auto entry_point = read_whole_file(folder + "/smbios_entry_point");
-  if (!entry_point) return std::unexpected("SMBIOS dump " + std::string(case_name) + ": " + entry_point.error());
-  auto table = read_whole_file(folder + "/DMI");
-  if (!table) return std::unexpected("SMBIOS dump " + std::string(case_name) + ": " + table.error());
+  auto table = entry_point ? read_whole_file(folder + "/DMI") : std::unexpected(entry_point.error());
+  if (!table) return std::unexpected(std::string("SMBIOS dump ").append(case_name).append(": ").append(table.error()));
   return Firmware{std::move(*entry_point), std::move(*table)};
 }
 

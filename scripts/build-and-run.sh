@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Builds tavik-serial and runs it on this machine.
+#
+#   bash scripts/build-and-run.sh
+#
+# 1. Installs the Debian packages listed in scripts/build.packages that are
+#    missing (apt-get, through sudo when not root). Nothing else is
+#    installed: the tool stays in the build tree.
+# 2. Builds the release build in build/release (TAVIK_RELEASE_BUILD_DIR
+#    chooses another folder).
+# 3. Runs the tool for real on this machine: its version line, then its
+#    default mode, the machine serial number. Reading the firmware tables
+#    needs root (CAP_DAC_OVERRIDE); whatever the tool answers, an error
+#    report included, is shown as it is.
+# 4. Where this machine has no /sys/firmware/dmi/tables/ (many containers
+#    and some virtual machines), it then shows the tool working on a sample
+#    table made by the test fixture builder, inside the private mount
+#    namespace the end-to-end tests use, and says so.
+#
+# Running it again rebuilds only what changed. Exits non-zero only when the
+# build or the sample demonstration fails: the tool's own answer on this
+# machine, an error included, is the honest result, not a failure.
+set -uo pipefail
+
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${TAVIK_RELEASE_BUILD_DIR:-$repo/build/release}"
+tables_dir=/sys/firmware/dmi/tables
+
+install_missing_packages() {
+  local missing=() package
+  while read -r package; do
+    [[ -z "$package" || "$package" == \#* ]] && continue
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
+  done <"$repo/scripts/build.packages"
+  ((${#missing[@]})) || return 0
+  echo "== installing: ${missing[*]}"
+  local sudo_cmd=()
+  ((EUID == 0)) || sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq &&
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# Runs the tool and shows its exit status; the status is not this script's.
+show_tool_run() {
+  echo "\$ $tool${*:+ $*}"
+  "$tool" "$@"
+  echo "(exit status $?)"
+}
+
+install_missing_packages || { echo "error: could not install the build's packages" >&2; exit 1; }
+
+echo "== building the release build in $build"
+cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVIK_BUILD_DEMO=ON >/dev/null || exit 1
+cmake --build "$build" --target tavik-serial || exit 1
+tool="$build/src/tavik-serial"
+
+echo
+echo "== tavik-serial on THIS machine, for real"
+show_tool_run -V
+show_tool_run
+
+if [[ -d "$tables_dir" ]]; then
+  if [[ ! -r "$tables_dir/DMI" ]]; then
+    echo
+    echo "The firmware tables are readable by root only: run the tool as root (sudo \"$tool\")."
+  fi
+  exit 0
+fi
+
+echo
+echo "This machine has no $tables_dir/ (as in many containers and some virtual"
+echo "machines), so the error report above is the tool's honest answer here."
+echo
+echo "== tavik-serial on a SAMPLE table (made up, not this machine's)"
+cmake --build "$build" --target sample-table-demo >/dev/null || exit 1
+"$build/tools/sample-table-demo" "$tool"
