@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The unit and end-to-end tests, built with warnings as errors.
+# The unit and end-to-end tests, built with warnings as errors, in build/test
+# (TAVIK_TEST_BUILD_DIR names another folder).
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build="$repo/build/test"
+build="${TAVIK_TEST_BUILD_DIR:-$repo/build/test}"
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVIK_BUILD_TESTS=ON -DTAVIK_WERROR=ON
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
