@@ -39,10 +39,9 @@ std::string format_write_failure_report(LogLevel level, std::string_view message
   report += std::to_string(location.line());
   report += "\n\tlogging error: ";
   report += os_error_text(error_number);
-  // Ends with a line break, so that whatever the process writes to standard
-  // error next (such as the final error report) starts on a line of its own
-  // instead of being glued to the error text.
-  report += '\n';
+  // The report ends with the error text, without a line break of its own:
+  // its form is fixed, and by the time it is written standard error has
+  // just failed, so whatever follows it rarely gets out at all.
   return report;
 }
 

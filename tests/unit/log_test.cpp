@@ -169,7 +169,7 @@ TEST_F(LogInChild, UnwritableLineIsFollowedByTheWriteFailureReport) {
                     "\tattempted to log: " + line + "\n"
                     "\trecord: level=DEBUG target=tavik_serial message=\"" + line + "\" module_path=tavik_serial"
                     " file=" + call_site.file_name() + " line=" + std::to_string(call_site.line()) + "\n"
-                    "\tlogging error: No space left on device (os error 28)\n",
+                    "\tlogging error: No space left on device (os error 28)",
                     "[DEBUG][tavik_serial] the run goes on\n"}));
 }
 
