@@ -1,0 +1,81 @@
+#include "identity/vendor_report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixture_machine.h"
+#include "online_cpus.h"
+#include "smbios_builder.h"
+
+namespace tavik {
+namespace {
+
+using testing::baseboard_info;
+using testing::chassis_info;
+using testing::end_of_table;
+using testing::fixture_machine;
+using testing::FixtureMachine;
+using testing::SAMPLE_UUID;
+using testing::system_info;
+using testing::table;
+
+// Keeps every hand-over separately, so a test sees which lines went out and
+// that each went out on its own.
+class CollectingOutput final : public LineOutput {
+ public:
+  void write_lines(std::string_view lines) override { writes.emplace_back(lines); }
+  std::vector<std::string> writes;
+};
+
+// MD5 of "BOARD-1" "SYSTEM-1" "CHASSIS-1", from md5sum.
+constexpr const char* SAMPLE_HID_LINE = "hid = \"F0943DE14781E85F74128E43836211A7\"\n";
+constexpr const char* SAMPLE_UUID_LINE = "system_uuid = \"4C5A0211930E47B8A61D007C2FE95831\"\n";
+
+std::string proc_line() {
+  const auto online = testing::online_cpus_from_sysfs();
+  return "PROC = " + (online ? std::to_string(*online) : std::string("?")) + "\n";
+}
+
+struct ReportRun {
+  std::vector<std::string> writes;
+  std::string failure;  // empty on success
+};
+
+ReportRun report_for(const FixtureMachine& machine) {
+  CollectingOutput output;
+  const auto result = write_vendor_report(machine.entry_point, machine.table, output);
+  return ReportRun{output.writes, result ? std::string() : result.error().message()};
+}
+
+TEST(VendorReport, ThreeLinesEachHandedOverOnItsOwn) {
+  const auto run = report_for(fixture_machine(
+      3, 2, table({baseboard_info("BOARD-1"), system_info("SYSTEM-1", SAMPLE_UUID), chassis_info("CHASSIS-1"),
+                   end_of_table()})));
+  EXPECT_EQ(run.failure, "");
+  EXPECT_EQ(run.writes, (std::vector<std::string>{SAMPLE_HID_LINE, SAMPLE_UUID_LINE, proc_line()}));
+}
+
+TEST(VendorReport, IncompleteIdentityGivesEmptyHidAndTheReportGoesOn) {
+  const auto run = report_for(
+      fixture_machine(3, 2, table({system_info("SYSTEM-1", SAMPLE_UUID), chassis_info("CHASSIS-1"), end_of_table()})));
+  EXPECT_EQ(run.failure, "");
+  EXPECT_EQ(run.writes, (std::vector<std::string>{"hid = \"\"\n", SAMPLE_UUID_LINE, proc_line()}));
+}
+
+TEST(VendorReport, UuidFailureStopsAfterTheHidLine) {
+  const auto none = report_for(fixture_machine(
+      2, 0, table({baseboard_info("BOARD-1"), system_info("SYSTEM-1", SAMPLE_UUID), chassis_info("CHASSIS-1")})));
+  EXPECT_EQ(none.failure, "DMI contains no system-uuid");
+  EXPECT_EQ(none.writes, (std::vector<std::string>{SAMPLE_HID_LINE}));
+
+  const auto several = report_for(
+      fixture_machine(3, 2, table({system_info("SYSTEM-1", SAMPLE_UUID), system_info("SYSTEM-2", SAMPLE_UUID, 0x11),
+                                   end_of_table()})));
+  EXPECT_EQ(several.failure, "DMI contains multiple system-uuid's");
+  EXPECT_EQ(several.writes, (std::vector<std::string>{"hid = \"\"\n"}));
+}
+
+}  // namespace
+}  // namespace tavik
