@@ -1,0 +1,381 @@
+// Faults around a run, through the real binary: standard streams that fail
+// while the run is under way, firmware files that cannot be read, a user
+// without the right to read them (and the file capability that grants it),
+// and a trace showing that nothing is ever written but the two standard
+// streams.
+
+#include <stdlib.h>
+#include <sys/sysinfo.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "sandbox_fixture.h"
+
+namespace tavik::testing {
+namespace {
+
+// The machine serial of sample_firmware(): MD5 of "BOARD-1", "SYSTEM-1" and
+// "CHASSIS-1" joined.
+constexpr char SAMPLE_SERIAL[] = "F0943DE14781E85F74128E43836211A7";
+constexpr char SAMPLE_UUID_TEXT[] = "4C5A0211930E47B8A61D007C2FE95831";
+
+// The "_SM3_" entry point of sample_firmware() is 24 bytes long.
+constexpr char ENTRY_POINT_READ[] = "[DEBUG][tavik_serial] Read 24 bytes from /sys/firmware/dmi/tables/smbios_entry_point\n";
+
+std::vector<std::string> tool(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "tavik-serial");
+  return arguments;
+}
+
+std::string describe(const std::vector<std::string>& argv) {
+  std::string text = "argv:";
+  for (const std::string& argument : argv) text += " [" + argument + "]";
+  return text;
+}
+
+const char* stream_name(Stream stream) {
+  switch (stream) {
+    case Stream::Captured: return "captured";
+    case Stream::Closed: return "closed";
+    case Stream::BrokenPipe: return "broken pipe";
+    case Stream::Full: return "/dev/full";
+    case Stream::IntoStdout: return "into stdout";
+  }
+  return "?";
+}
+
+// The sample machine with a second System Information structure: the
+// report's hid line is due before the UUID rule fails.
+Firmware firmware_with_two_system_uuids() {
+  Uuid other = SAMPLE_UUID;
+  other[0] ^= 0xFF;
+  return firmware(3, 2,
+                  table({baseboard_info("BOARD-1"), system_info("SYSTEM-1", SAMPLE_UUID), system_info("SYSTEM-1", other, 4),
+                         chassis_info("CHASSIS-1"), end_of_table()}));
+}
+
+// The sample machine followed by a structure whose string number names no
+// string: the identity is complete, and the walk logs an error line even
+// without -v.
+Firmware firmware_with_error_log_line() {
+  return firmware(3, 2,
+                  table({baseboard_info("BOARD-1"), system_info("SYSTEM-1", SAMPLE_UUID), chassis_info("CHASSIS-1"),
+                         other_structure(0, 0x20, {5, 0, 0, 0}, {"Vendor"}), end_of_table()}));
+}
+
+class StreamFaults : public SandboxTest {};
+
+TEST_F(StreamFaults, UnwritableStdoutStopsTheRunAtOnce) {
+  // The hid write fails: the run ends there with status 101, so the UUID
+  // failure that would follow is never reached and no error report is
+  // written; the diagnostic is the last thing on standard error.
+  const struct {
+    Stream stream;
+    const char* diagnostic;
+  } faults[] = {
+      {Stream::BrokenPipe, "failed printing to stdout: Broken pipe (os error 32)\n"},
+      {Stream::Full, "failed printing to stdout: No space left on device (os error 28)\n"},
+  };
+  for (const auto& fault : faults) {
+    const auto run =
+        Sandbox().with_firmware(firmware_with_two_system_uuids()).with_stdout(fault.stream).run(tool({"-v", "-r"}));
+    const std::string context = stream_name(fault.stream);
+    EXPECT_EQ(run.signal, 0) << context << run;
+    EXPECT_EQ(run.status, 101) << context << run;
+    EXPECT_TRUE(run.err.starts_with(ENTRY_POINT_READ)) << context << run;
+    EXPECT_TRUE(run.err.ends_with(fault.diagnostic)) << context << run;
+    EXPECT_EQ(run.err.find("Error: "), std::string::npos) << context << run;
+  }
+}
+
+TEST_F(StreamFaults, LogLinesThatCannotBeWrittenChangeNothing) {
+  // With -v every run logs; a table with a malformed trailing structure logs
+  // at Error without -v. None of those lines can be written here, and the
+  // run goes on to the same result and status.
+  struct Case {
+    Firmware firmware;
+    std::vector<std::string> argv;
+    std::string out;
+  };
+  const Case cases[] = {
+      {sample_firmware(), tool({"-v"}), std::string(SAMPLE_SERIAL) + "\n"},
+      {sample_firmware(), tool({"-v", "-u"}), std::string(SAMPLE_UUID_TEXT) + "\n"},
+      {firmware_with_error_log_line(), tool({}), std::string(SAMPLE_SERIAL) + "\n"},
+  };
+  for (const Stream stream : {Stream::Closed, Stream::BrokenPipe, Stream::Full}) {
+    for (const Case& c : cases) {
+      const auto run = Sandbox().with_firmware(c.firmware).with_stderr(stream).run(c.argv);
+      const std::string context = std::string(stream_name(stream)) + ", " + describe(c.argv);
+      EXPECT_EQ(run.signal, 0) << context << run;
+      EXPECT_EQ(run.out, c.out) << context << run;
+      EXPECT_EQ(run.status, 0) << context << run;
+    }
+    // A failed run whose log lines and error report are both lost.
+    const auto failing = Sandbox().with_firmware(sample_firmware()).without(TableFile::Table).with_stderr(stream).run(
+        tool({"-v"}));
+    EXPECT_EQ(failing.signal, 0) << stream_name(stream) << failing;
+    EXPECT_EQ(failing.out, "") << stream_name(stream) << failing;
+    EXPECT_EQ(failing.status, 1) << stream_name(stream) << failing;
+  }
+}
+
+class FileFaults : public SandboxTest {};
+
+TEST_F(FileFaults, DirectoryInPlaceOfAFileIsAReadError) {
+  // Opening a directory read-only succeeds; reading it fails. No "Read"
+  // line is logged for it, and after a failed entry point file the table
+  // file is not touched.
+  const std::string caused_by = "\n\nCaused by:\n    Is a directory (os error 21)\n";
+  const auto entry_point = Sandbox()
+                               .with_firmware(sample_firmware())
+                               .directory_at(TableFile::EntryPoint)
+                               .run(tool({"-v"}));
+  EXPECT_EQ(entry_point.out, "") << entry_point;
+  EXPECT_EQ(entry_point.err, "Error: Unable to read /sys/firmware/dmi/tables/smbios_entry_point" + caused_by)
+      << entry_point;
+  EXPECT_EQ(entry_point.status, 1) << entry_point;
+
+  const auto table = Sandbox().with_firmware(sample_firmware()).directory_at(TableFile::Table).run(tool({"-v", "-c"}));
+  EXPECT_EQ(table.out, "") << table;
+  EXPECT_EQ(table.err, ENTRY_POINT_READ + ("Error: Unable to read /sys/firmware/dmi/tables/DMI" + caused_by)) << table;
+  EXPECT_EQ(table.status, 1) << table;
+}
+
+// Runs as an unprivileged user on tables that only root may read, as on a
+// real machine.
+class Privileges : public SandboxTest {
+ protected:
+  void SetUp() override {
+    SandboxTest::SetUp();
+    if (IsSkipped()) return;
+    if (const auto& reason = user_switch_unavailable_reason()) GTEST_SKIP() << *reason;
+  }
+
+  static Sandbox root_only_tables() {
+    return Sandbox()
+        .with_firmware(sample_firmware())
+        .with_mode(TableFile::EntryPoint, 0400)
+        .with_mode(TableFile::Table, 0400)
+        .as_user(NOBODY_UID, NOBODY_GID);
+  }
+};
+
+TEST_F(Privileges, UnprivilegedUserIsRefused) {
+  const auto run = root_only_tables().run(tool({}));
+  EXPECT_EQ(run.out, "") << run;
+  EXPECT_EQ(run.err,
+            "Error: Can't open /sys/firmware/dmi/tables/smbios_entry_point\n\nCaused by:\n"
+            "    Permission denied (os error 13)\n")
+      << run;
+  EXPECT_EQ(run.status, 1) << run;
+}
+
+// A folder of its own for a copy of the built binary, removed afterwards.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    char pattern[] = "/tmp/tavik-serial-caps-XXXXXX";
+    if (::mkdtemp(pattern) != nullptr) path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+TEST_F(Privileges, FileCapabilityGrantsTheRead) {
+  // The way a distribution installs the tool for ordinary users: the binary
+  // carries cap_dac_override as a file capability.
+  const ScratchFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::string copy = folder.path() + "/tavik-serial";
+  std::error_code error;
+  std::filesystem::copy_file(TAVIK_BINARY, copy, error);
+  ASSERT_FALSE(error) << error.message();
+  for (const std::string& path : {folder.path(), copy}) {
+    std::filesystem::permissions(path, std::filesystem::perms(0755), error);
+    ASSERT_FALSE(error) << path << ": " << error.message();
+  }
+
+  if (::access("/usr/sbin/setcap", X_OK) != 0) GTEST_SKIP() << "no /usr/sbin/setcap (Debian package libcap2-bin)";
+  const auto granted = Sandbox().with_program("/usr/sbin/setcap").run({"setcap", "cap_dac_override+ep", copy});
+  if (granted.status != 0 && granted.err.find("Operation not supported") != std::string::npos) {
+    GTEST_SKIP() << "the file system of " << folder.path() << " refuses file capabilities: " << granted.err;
+  }
+  ASSERT_EQ(granted.status, 0) << granted;
+
+  // The sandbox executes its program through a descriptor opened before it
+  // entered its own mount namespace, and the kernel grants no file
+  // capability to such an exec; a shell inside the namespace executes the
+  // copy by its path instead, as a user's shell would.
+  const auto run = root_only_tables().with_program("/bin/sh").run({"sh", "-c", "exec \"$0\" -r", copy});
+  EXPECT_EQ(run.out, "hid = \"" + std::string(SAMPLE_SERIAL) + "\"\nsystem_uuid = \"" + SAMPLE_UUID_TEXT +
+                         "\"\nPROC = " + std::to_string(get_nprocs()) + "\n")
+      << run;
+  EXPECT_EQ(run.err, "") << run;
+  EXPECT_EQ(run.status, 0) << run;
+
+  // The capability is the copy's alone: the built binary is still refused.
+  EXPECT_EQ(root_only_tables().run(tool({})).status, 1);
+}
+
+// Sets one environment variable of the test process for the lifetime of the
+// guard; the sandbox forwards the sanitizer settings to the program.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = ::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Every system call through which a process could write to or change
+// anything: opening files, writing to descriptors, creating, removing,
+// renaming, linking, changing modes, owners, times or extended attributes,
+// sockets, mounts, and running other programs.
+constexpr char TRACED_CALLS[] =
+    "trace=open,openat,openat2,creat,write,writev,pwrite64,pwritev,pwritev2,sendfile,splice,vmsplice,tee,"
+    "copy_file_range,mkdir,mkdirat,unlink,unlinkat,rmdir,rename,renameat,renameat2,link,linkat,symlink,symlinkat,"
+    "chmod,fchmod,fchmodat,chown,fchown,fchownat,lchown,truncate,ftruncate,fallocate,mknod,mknodat,utime,utimes,"
+    "utimensat,futimesat,setxattr,lsetxattr,fsetxattr,removexattr,lremovexattr,fremovexattr,socket,socketpair,"
+    "connect,sendto,sendmsg,sendmmsg,memfd_create,mount,umount2,execve,execveat,pipe,pipe2";
+
+// What the trace has shown so far of one process tree.
+struct TraceState {
+  bool executed = false;
+  // Both ends of pipes the program made for itself (the sanitizer runtimes
+  // probe memory that way); writing to them leaves nothing behind.
+  std::set<std::string> own_pipe_ends;
+};
+
+// Why a traced system call writes or changes something other than the two
+// standard streams, or nothing when it does not. `line` is one line of
+// strace -f output: "PID name(arguments) = result".
+std::optional<std::string> trace_violation(const std::string& line, TraceState& state) {
+  static const std::regex CALL(R"(^\d+ +(\w+)\((.*)\) += (-?\d+|\?).*$)");
+  std::smatch call;
+  if (!std::regex_match(line, call, CALL)) {
+    // Signals and the exit line carry no call; anything else is unexpected.
+    if (line.find("+++ exited with") != std::string::npos || line.find(" --- SIG") != std::string::npos) {
+      return std::nullopt;
+    }
+    return "unexpected trace line";
+  }
+  const std::string name = call[1];
+  const std::string arguments = call[2];
+  if (name == "execve" || name == "execveat") {
+    // The program itself, once.
+    if (state.executed) return "another program executed";
+    state.executed = true;
+    return std::nullopt;
+  }
+  if (name == "pipe" || name == "pipe2") {
+    static const std::regex ENDS(R"(^\[(\d+), (\d+)\])");
+    std::smatch ends;
+    if (std::regex_search(arguments, ends, ENDS)) state.own_pipe_ends.insert({ends[1], ends[2]});
+    return std::nullopt;
+  }
+  if (name == "open" || name == "openat" || name == "openat2") {
+    static const std::regex WRITE_FLAGS(R"(O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND|O_TMPFILE)");
+    if (!std::regex_search(arguments, WRITE_FLAGS)) return std::nullopt;
+    // The set-up reopens a closed standard stream on /dev/null.
+    const std::string result = call[3];
+    const bool standard_stream = result == "0" || result == "1" || result == "2";
+    if (arguments == R"(AT_FDCWD, "/dev/null", O_RDWR)" && standard_stream) return std::nullopt;
+    return "opened for writing";
+  }
+  if (name == "write" || name == "writev" || name == "pwrite64" || name == "pwritev" || name == "pwritev2") {
+    const std::string fd = arguments.substr(0, arguments.find(','));
+    if (fd == "1" || fd == "2" || state.own_pipe_ends.contains(fd)) return std::nullopt;
+    return "written to a descriptor other than 1 and 2";
+  }
+  return "changes something";
+}
+
+class OnlyStandardStreams : public SandboxTest {};
+
+TEST_F(OnlyStandardStreams, NothingElseIsOpenedForWritingOrChanged) {
+  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/strace (Debian package strace)";
+  // LeakSanitizer cannot stop a traced process for its check at exit.
+  const char* asan_options = ::getenv("ASAN_OPTIONS");
+  const ScopedVariable leaks_off("ASAN_OPTIONS", std::string(asan_options ? asan_options : "") + ":detect_leaks=0");
+
+  struct Case {
+    const char* machine;
+    Sandbox sandbox;
+    std::vector<std::string> arguments;
+  };
+  const Case cases[] = {
+      {"healthy", Sandbox().with_firmware(sample_firmware()), {"-v"}},
+      {"healthy", Sandbox().with_firmware(sample_firmware()), {"-v", "-r"}},
+      {"healthy", Sandbox().with_firmware(sample_firmware()), {"-v", "-c"}},
+      {"healthy", Sandbox().with_firmware(sample_firmware()), {"-V"}},
+      {"healthy, stdout closed", Sandbox().with_firmware(sample_firmware()).with_stdout(Stream::Closed), {"-v", "-u"}},
+      {"malformed structure", Sandbox().with_firmware(firmware_with_error_log_line()), {}},
+      {"no table file", Sandbox().with_firmware(sample_firmware()).without(TableFile::Table), {"-v"}},
+      {"broken stdout", Sandbox().with_firmware(sample_firmware()).with_stdout(Stream::BrokenPipe), {"-r"}},
+  };
+  const ScratchFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::string trace_path = folder.path() + "/trace";
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = {"strace", "-f", "-qq", "-o", trace_path, "-e", TRACED_CALLS, TAVIK_BINARY};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const auto run = Sandbox(c.sandbox).with_program("/usr/bin/strace").run(argv);
+    const std::string context = std::string(c.machine) + ", " + describe(c.arguments);
+    ASSERT_EQ(run.problem, "") << context << run;
+
+    std::FILE* trace = std::fopen(trace_path.c_str(), "r");
+    ASSERT_NE(trace, nullptr) << context << run;
+    TraceState state;
+    int opens = 0;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, trace) != nullptr) {
+      std::string line = buffer;
+      if (!line.empty() && line.back() == '\n') line.pop_back();
+      if (line.find("open") != std::string::npos) ++opens;
+      if (const auto violation = trace_violation(line, state)) {
+        ADD_FAILURE() << *violation << ": " << line << "\n" << context;
+      }
+    }
+    std::fclose(trace);
+    EXPECT_TRUE(state.executed) << context;
+    // The trace saw the program at work, not only its start.
+    if (c.arguments != std::vector<std::string>{"-V"}) {
+      EXPECT_GT(opens, 0) << context;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavik::testing
