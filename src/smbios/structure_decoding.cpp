@@ -78,11 +78,13 @@ StructureError bad_string_number(const TypeLayout& layout, const StructureBytes&
                         .string_number = number};
 }
 
-std::expected<SmbiosString, StructureError> look_up(const TypeLayout& layout, const StructureBytes& structure,
-                                                    std::uint8_t number) {
-  const auto found = find_string(structure.string_set, number);
-  if (!found) return std::unexpected(bad_string_number(layout, structure, number));
-  return *found;
+// A string number is valid when the set holds that many strings (0, the
+// empty string, always is). The walk counted them when it stepped over the
+// set, so no lookup has to run through the set again.
+std::expected<void, StructureError> check_string_number(const TypeLayout& layout, const StructureBytes& structure,
+                                                        std::uint8_t number) {
+  if (number > structure.string_count) return std::unexpected(bad_string_number(layout, structure, number));
+  return {};
 }
 
 // The SKU Number's string number follows the n contained element records of
@@ -97,8 +99,7 @@ std::expected<void, StructureError> check_enclosure_sku_number(const TypeLayout&
     return std::unexpected(
         StructureError{.kind = StructureError::Kind::BeyondTable, .offset = sku_at - 4, .length = 1});
   }
-  if (auto sku = look_up(layout, structure, structure.formatted[sku_at]); !sku) return std::unexpected(sku.error());
-  return {};
+  return check_string_number(layout, structure, structure.formatted[sku_at]);
 }
 
 std::expected<void, StructureError> check_string_fields(const TypeLayout& layout, const StructureBytes& structure,
@@ -108,8 +109,8 @@ std::expected<void, StructureError> check_string_fields(const TypeLayout& layout
   }
   for (const StringField& field : layout.strings) {
     if (!version.at_least(field.since)) continue;
-    if (auto value = look_up(layout, structure, field_byte(structure, field.offset)); !value)
-      return std::unexpected(value.error());
+    if (auto checked = check_string_number(layout, structure, field_byte(structure, field.offset)); !checked)
+      return checked;
   }
   return {};
 }
