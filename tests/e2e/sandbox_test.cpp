@@ -6,6 +6,11 @@
 
 #include <signal.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "sandbox_fixture.h"
@@ -45,13 +50,25 @@ TEST_F(SandboxSelf, PassesArgvByteForByte) {
   EXPECT_EQ(argv0.out, "sh\n") << argv0;
 }
 
+std::vector<std::string> sorted_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
 TEST_F(SandboxSelf, EnvironmentHoldsOnlyWhatWasAdded) {
   const auto run = Sandbox().with_program("/usr/bin/env").with_environment({"ONE=1"}).run({"env"});
-  std::string expected;
+  // The sanitizer settings of a sanitizer build's test run come along.
+  std::vector<std::string> expected = {"ONE=1"};
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "MSAN_OPTIONS", "TSAN_OPTIONS"}) {
-    if (const char* value = std::getenv(name)) expected += std::string(name) + "=" + value + "\n";
+    if (const char* value = std::getenv(name)) expected.push_back(std::string(name) + "=" + value);
   }
-  EXPECT_EQ(run.out, expected + "ONE=1\n") << run;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(sorted_lines(run.out), expected) << run;
 }
 
 struct StreamCase {

@@ -38,8 +38,11 @@
 //       .run({"tavik-serial", "-v"});
 //
 // `run` takes the whole argv, argv[0] included; `run({})` executes with an
-// empty argv (the kernel then hands the program a single empty argv[0]).
-// Arguments are byte strings: "\xff" is passed through unchanged.
+// empty argv (Linux 5.18 and later then hand the program a single empty
+// argv[0]). Arguments are byte strings: "\xff" is passed through unchanged.
+//
+// Real machines' tables: with_dump(name), or load_dump(name) and
+// dump_case_names() from smbios_dumps.h to change or iterate over them.
 //
 // The child's environment holds nothing but the sanitizer settings of the
 // test process (ASAN_OPTIONS and the like, so a sanitizer build reports as
