@@ -1,6 +1,5 @@
 #include "smbios/string_set.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -16,10 +15,15 @@ constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
 constexpr std::uint64_t LAST_BYTE_BIT = 0x8000000000000000ULL;
 
 // Up to eight bytes in memory order (little-endian); the bytes past the end
-// read as FFh, which is not zero and so ends no string.
+// read as FFh, which is not zero and so ends no string. A whole word is one
+// load; only the last few bytes of the table take the slower copy.
 std::uint64_t load_word(std::span<const std::uint8_t> bytes, std::size_t at) {
   std::uint64_t word = ~std::uint64_t{0};
-  std::memcpy(&word, bytes.data() + at, std::min(WORD, bytes.size() - at));
+  if (bytes.size() - at >= WORD) {
+    std::memcpy(&word, bytes.data() + at, WORD);
+  } else {
+    std::memcpy(&word, bytes.data() + at, bytes.size() - at);
+  }
   if constexpr (std::endian::native == std::endian::big) word = std::byteswap(word);
   return word;
 }
