@@ -1,0 +1,267 @@
+// The two firmware files and the diagnostic log, through the real binary:
+// what is read and in which order, the Debug lines of -v, the Error line of
+// a malformed structure, and every reason an entry point file is refused.
+
+#include <sys/sysinfo.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "md5sum.h"
+#include "sandbox_fixture.h"
+
+namespace tavik::testing {
+namespace {
+
+constexpr char SAMPLE_SERIAL[] = "F0943DE14781E85F74128E43836211A7";
+constexpr char SAMPLE_UUID_TEXT[] = "4C5A0211930E47B8A61D007C2FE95831";
+
+std::vector<std::string> tool(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "tavik-serial");
+  return arguments;
+}
+
+std::string describe(const std::vector<std::string>& argv) {
+  std::string text = "argv:";
+  for (const std::string& argument : argv) text += " [" + argument + "]";
+  return text;
+}
+
+std::string line(const std::string& text) { return text + "\n"; }
+
+std::string cpu_count_line() { return line(std::to_string(get_nprocs())); }
+
+std::string read_line(std::size_t count, const char* path) {
+  return "[DEBUG][tavik_serial] Read " + std::to_string(count) + " bytes from " + path + "\n";
+}
+
+std::string reads_of(const Firmware& firmware) {
+  return read_line(firmware.entry_point.size(), SANDBOX_ENTRY_POINT_PATH) +
+         read_line(firmware.table.size(), SANDBOX_TABLE_PATH);
+}
+
+std::string extracted_line(const char* what) {
+  return "[DEBUG][tavik_serial] Extracted " + std::string(what) + " information\n";
+}
+
+std::string structure_error_line(const std::string& text) {
+  return "[ERROR][tavik_serial] DMI structures reading error: " + text + "\n";
+}
+
+std::string no_entry_point_report(const std::string& reason) {
+  return "Error: Unable to find a SMBIOS entry point: " + reason + "\n";
+}
+
+Bytes joined(Bytes first, const Bytes& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+Bytes resized(Bytes bytes, std::size_t size) {
+  bytes.resize(size, 0);
+  return bytes;
+}
+
+std::string expected_serial(const std::string& baseboard, const std::string& system, const std::string& chassis) {
+  const auto digest = md5sum_upper_hex(baseboard + system + chassis);
+  EXPECT_TRUE(digest) << digest.error();
+  return digest.value_or("(no digest)");
+}
+
+// A BIOS structure (handle 0x10) whose Vendor names string 3 of two.
+Structure bios_with_bad_vendor() { return blank_structure(0, 0x12, {"Vendor", "1.0"}).set(0x04, 3).set(0x05, 2); }
+
+// A BIOS structure whose strings all resolve: the walk passes it silently.
+Structure healthy_bios() {
+  return blank_structure(0, 0x12, {"Vendor", "1.0", "01/02/2003"}).set(0x04, 1).set(0x05, 2).set(0x08, 3);
+}
+
+// A version 2.7 chassis ends before its SKU Number (length 15h, no
+// contained elements): decoding it fails.
+Structure chassis_without_sku(const std::string& serial) {
+  Structure chassis = chassis_info(serial, 0x33);
+  chassis.fields.resize(0x15 - 4);
+  return chassis;
+}
+
+class EntryPointFile : public SandboxTest {};
+
+TEST_F(EntryPointFile, EveryRefusalIsReportedBeforeTheTableIsRead) {
+  // The table file is a directory: had any mode read it before the entry
+  // point was accepted, the report would be "Unable to read" the table.
+  const Bytes good = entry_point_32(2, 8, 0x100);
+  struct Case {
+    const char* name;
+    Bytes entry_point;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"empty file", {}, "Input did not contain a valid SMBIOS entry point"},
+      {"three bytes of an anchor", {'_', 'S', 'M'}, "Input did not contain a valid SMBIOS entry point"},
+      // Anchors are sought only at multiples of 16.
+      {"anchor at offset 8", joined(Bytes(8, 0), good), "Input did not contain a valid SMBIOS entry point"},
+      {"_SM_ with 20 bytes", resized(good, 20), "Input contained an invalid-sized SMBIOS entry: 20"},
+      {"_SM3_ with 10 bytes", resized(entry_point_64(3, 2, 0x100), 10),
+       "Input contained an invalid-sized SMBIOS entry: 10"},
+      // One spare byte after each, so the length byte is what is refused,
+      // not the number of bytes available.
+      {"_SM_ length byte 30", joined(entry_point_32(2, 8, 0x100, 30), {0}),
+       "Input contained an invalid-sized SMBIOS entry: 30"},
+      {"_SM3_ length byte 23", joined(entry_point_64(3, 2, 0x100, 23), {0}),
+       "Input contained an invalid-sized SMBIOS entry: 23"},
+      {"_SM_ major 1", entry_point_32(1, 9, 0x100), "Input version number was below 2.0: 1"},
+      {"_SM3_ major 0", entry_point_64(0, 0, 0x100), "Input version number was below 2.0: 0"},
+      // The version is checked before the length against the bytes left.
+      {"_SM_ major 1 cut short", resized(entry_point_32(1, 0, 0x100, 40), 35), "Input version number was below 2.0: 1"},
+      {"_SM_ length byte 40 in 35 bytes", resized(entry_point_32(2, 8, 0x100, 40), 35),
+       "Input contained an invalid-sized SMBIOS entry: 35"},
+      {"_SM_ checksum off by 5", entry_point_32(2, 8, 0x100, 31, 5), "SMBIOS entry point has an invalid checksum: 5"},
+      {"_SM3_ checksum off by 200", entry_point_64(3, 2, 0x100, 24, 200),
+       "SMBIOS entry point has an invalid checksum: 200"},
+      // The first anchor decides, even with a good entry point behind it.
+      {"bad _SM_ at 0, good one at 16", joined(resized(entry_point_32(1, 0, 0x100), 16), good),
+       "Input version number was below 2.0: 1"},
+  };
+  for (const Case& c : cases) {
+    const Sandbox machine = Sandbox().with_entry_point(c.entry_point).directory_at(TableFile::Table);
+    for (const auto& argv : {tool({}), tool({"-u"}), tool({"-c"}), tool({"-r"})}) {
+      const auto run = machine.run(argv);
+      EXPECT_EQ(run.out, "") << c.name << ", " << describe(argv) << run;
+      EXPECT_EQ(run.err, no_entry_point_report(c.reason)) << c.name << ", " << describe(argv) << run;
+      EXPECT_EQ(run.status, 1) << c.name << ", " << describe(argv) << run;
+    }
+    // With -v the entry point file's size is logged, and nothing for the table.
+    const auto verbose = machine.run(tool({"-v"}));
+    EXPECT_EQ(verbose.err, read_line(c.entry_point.size(), SANDBOX_ENTRY_POINT_PATH) + no_entry_point_report(c.reason))
+        << c.name << verbose;
+  }
+}
+
+TEST_F(EntryPointFile, AnchorSixteenBytesInIsFound) {
+  Firmware tables = sample_firmware();
+  tables.entry_point = joined(Bytes(16, 0xAA), tables.entry_point);
+  const auto run = Sandbox().with_firmware(tables).run(tool({"-v"}));
+  EXPECT_EQ(run.out, line(SAMPLE_SERIAL)) << run;
+  EXPECT_TRUE(run.err.starts_with(reads_of(tables))) << run;
+  EXPECT_EQ(run.status, 0) << run;
+}
+
+class DmiTableFile : public SandboxTest {};
+
+TEST_F(DmiTableFile, EmptyTableHoldsNoStructures) {
+  Firmware tables = sample_firmware();
+  tables.table.clear();  // the entry point still announces the sample's length
+  struct Case {
+    std::vector<std::string> argv;
+    std::string out;
+    std::string err;
+    int status;
+  };
+  const Case cases[] = {
+      {tool({}), "", "Error: DMI: missing base board\n", 1},
+      {tool({"-v"}), "", reads_of(tables) + "Error: DMI: missing base board\n", 1},
+      {tool({"-u"}), "", "Error: DMI contains no system-uuid\n", 1},
+      {tool({"-r"}), "hid = \"\"\n", "Error: DMI contains no system-uuid\n", 1},
+      {tool({"-c"}), cpu_count_line(), "", 0},
+  };
+  for (const Case& c : cases) {
+    const auto run = Sandbox().with_firmware(tables).run(c.argv);
+    EXPECT_EQ(run.out, c.out) << describe(c.argv) << run;
+    EXPECT_EQ(run.err, c.err) << describe(c.argv) << run;
+    EXPECT_EQ(run.status, c.status) << describe(c.argv) << run;
+  }
+}
+
+class DiagnosticLog : public SandboxTest {};
+
+TEST_F(DiagnosticLog, VerboseSerialRunLogsBothReadsThenEachStructureInTableOrder) {
+  // A "_SM_" entry point (31 bytes) this time; two base boards, the second
+  // of which gives the serial; a BIOS structure that logs nothing.
+  const Firmware tables = firmware(2, 8,
+                                   table({system_info("S-1", SAMPLE_UUID), healthy_bios(), chassis_info("C-1"),
+                                          baseboard_info("B-1"), baseboard_info("B-2", 0x22), end_of_table()}));
+  const std::string log = reads_of(tables) + extracted_line("system") + extracted_line("enclosure") +
+                          extracted_line("baseboard") + extracted_line("baseboard");
+  const std::string serial = line(expected_serial("B-2", "S-1", "C-1"));
+
+  const auto verbose = Sandbox().with_firmware(tables).run(tool({"-v"}));
+  EXPECT_EQ(verbose.out, serial) << verbose;
+  EXPECT_EQ(verbose.err, log) << verbose;
+  EXPECT_EQ(verbose.status, 0) << verbose;
+
+  // Both streams in one pipe: every log line is out before the result.
+  const auto merged = Sandbox().with_firmware(tables).with_stderr(Stream::IntoStdout).run(tool({"-v"}));
+  EXPECT_EQ(merged.out, log + serial) << merged;
+
+  // Without -v the same run is silent on standard error.
+  const auto quiet = Sandbox().with_firmware(tables).run(tool({}));
+  EXPECT_EQ(quiet.out, serial) << quiet;
+  EXPECT_EQ(quiet.err, "") << quiet;
+}
+
+TEST_F(DiagnosticLog, UuidAndCpuRunsLogOnlyTheReads) {
+  // The BIOS structure would make the identity walk log an Error line; the
+  // UUID walk passes over it without a word, and -c does not walk at all.
+  const Firmware tables = firmware(3, 2,
+                                   table({bios_with_bad_vendor(), baseboard_info("B-1"),
+                                          system_info("S-1", SAMPLE_UUID), chassis_info("C-1"), end_of_table()}));
+  struct Case {
+    std::vector<std::string> argv;
+    std::string out;
+  };
+  const Case cases[] = {
+      {tool({"-v", "-u"}), line(SAMPLE_UUID_TEXT)},
+      {tool({"-c", "-v"}), cpu_count_line()},
+      {tool({"-v", "-u", "-c"}), line(SAMPLE_UUID_TEXT)},
+  };
+  for (const Case& c : cases) {
+    const auto run = Sandbox().with_firmware(tables).run(c.argv);
+    EXPECT_EQ(run.out, c.out) << describe(c.argv) << run;
+    EXPECT_EQ(run.err, reads_of(tables)) << describe(c.argv) << run;
+    EXPECT_EQ(run.status, 0) << describe(c.argv) << run;
+  }
+}
+
+TEST_F(DiagnosticLog, StructureErrorAfterACompleteIdentityIsLoggedAndTheRunSucceeds) {
+  // Version 2.7, so the chassis SKU rule applies. Each case appends one
+  // malformed structure behind complete base board, system and chassis
+  // structures; the Error line shows without -v, and it is all that does.
+  const std::vector<Structure> identity = {baseboard_info("B-1"), system_info("S-1", SAMPLE_UUID), chassis_info("C-1")};
+  const std::string end = std::to_string(table(identity).size());
+  struct Case {
+    const char* name;
+    Structure malformed;
+    std::string error_text;
+  };
+  const Case cases[] = {
+      {"string number past the strings", bios_with_bad_vendor(),
+       "Structure Bios with handle 16 has invalid string index 3"},
+      {"length past the table", other_structure(0x80).with_length(200),
+       "Structure at offset " + end + " with length 200 extends beyond SMBIOS"},
+      {"no zero pair after the strings", other_structure(0x81).with_string_set({'x', 0, 'y'}),
+       "Structure at offset " + end + " with unterminated strings"},
+      {"chassis too short for its SKU", chassis_without_sku("C-2"),
+       "Structure at offset 17 with length 1 extends beyond SMBIOS"},
+  };
+  const std::string serial = line(expected_serial("B-1", "S-1", "C-1"));
+  for (const Case& c : cases) {
+    std::vector<Structure> structures = identity;
+    structures.push_back(c.malformed);
+    const Firmware tables = firmware(2, 7, table(structures));
+
+    const auto run = Sandbox().with_firmware(tables).run(tool({}));
+    EXPECT_EQ(run.out, serial) << c.name << run;
+    EXPECT_EQ(run.err, structure_error_line(c.error_text)) << c.name << run;
+    EXPECT_EQ(run.status, 0) << c.name << run;
+
+    const auto verbose = Sandbox().with_firmware(tables).run(tool({"-v"}));
+    EXPECT_EQ(verbose.err, reads_of(tables) + extracted_line("baseboard") + extracted_line("system") +
+                               extracted_line("enclosure") + structure_error_line(c.error_text))
+        << c.name << verbose;
+  }
+}
+
+}  // namespace
+}  // namespace tavik::testing
