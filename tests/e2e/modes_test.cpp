@@ -338,6 +338,8 @@ TEST_F(ReportMode, IncompleteIdentityLeavesHidEmptyAndTheRunSucceeds) {
 }
 
 TEST_F(ReportMode, UuidFailureStopsAfterTheHidLine) {
+  // Two system UUIDs stop it the same way (run_outcome_test.cpp shows that
+  // one with both streams in write order).
   const std::string serial = md5sum_of("BSC");
   struct Case {
     const char* name;
@@ -350,11 +352,6 @@ TEST_F(ReportMode, UuidFailureStopsAfterTheHidLine) {
        firmware(2, 0, table({baseboard_info("B"), system_info("S", SAMPLE_UUID), chassis_info("C"), end_of_table()})),
        "hid = \"" + serial + "\"\n", "DMI contains no system-uuid"},
       {"no structures", firmware(3, 2, table({end_of_table()})), "hid = \"\"\n", "DMI contains no system-uuid"},
-      {"two systems",
-       firmware(3, 2,
-                table({baseboard_info("B"), system_info("S", SAMPLE_UUID), chassis_info("C"),
-                       system_info("S", uuid_filled(0), 0x11), end_of_table()})),
-       "hid = \"" + serial + "\"\n", "DMI contains multiple system-uuid's"},
   };
   for (const Case& c : cases) {
     const auto run = Sandbox().with_firmware(c.tables).run(tool({"-r"}));
