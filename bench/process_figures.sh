@@ -116,19 +116,29 @@ for mode in default -r; do
   calls="$(syscall_counts "$tool" "${args[@]}" | total_calls)"
   extra="$(extra_calls "$tool" "${args[@]}")"
   check "system calls: $mode (floor $floor_calls)" "$calls (+ ${extra:-none})" \
-    "+ at most ${allowance}" "$(within_allowance "$extra" "$allowance")"
+    "+ ${allowance// /, }" "$(within_allowance "$extra" "$allowance")"
 done
 
-# --- Peak memory: maximum resident set size, median of a few runs.
-peak_kib() {
+# --- Peak memory: maximum resident set size, and minor page faults (each
+# costs far more than an instruction: they are most of a short run's cost),
+# medians of a few runs.
+memory_figure() {
+  local field="$1"
+  shift
   for _ in 1 2 3 4 5; do
-    /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ { print $2 + 0 }'
+    /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: -v f="$field" '$1 ~ f { print $2 + 0 }'
   done | sort -n | sed -n 3p
 }
+peak_kib() { memory_figure "Maximum resident set size" "$@"; }
+page_faults() { memory_figure "Minor .reclaiming a frame. page faults" "$@"; }
+
 floor_kib="$(peak_kib "$floor")"
+floor_faults="$(page_faults "$floor")"
+check "page faults: floor" "$floor_faults" "-" "(figure)"
 for mode in default -r; do
   args=()
   [[ "$mode" == -r ]] && args=(-r)
+  check "page faults: $mode" "$(page_faults "$tool" "${args[@]}")" "-" "(figure)"
   kib="$(peak_kib "$tool" "${args[@]}")"
   over=$((kib - floor_kib))
   check "peak memory: $mode (floor $floor_kib KiB)" "$kib KiB (+$over KiB)" "<= floor + 512 KiB" \
