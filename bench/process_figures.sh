@@ -4,14 +4,21 @@
 # inside a private mount namespace, where it puts the tables at the real
 # sysfs paths; it must not be run outside one (it mounts over /sys/firmware).
 #
-#   process_figures.sh TOOL FLOOR TABLES_DIR WORK_DIR ROUNDS RUNS
+#   process_figures.sh BENCH_DIR TOOL TABLES_DIR WORK_DIR ROUNDS RUNS
+#
+# TOOL is the release binary; BENCH_DIR holds the floor programs (floor,
+# floor-pie) and the tool linked as a plain static executable
+# (tavik-serial-static), whose times are shown beside the tool's.
 #
 # Prints one tab-separated line per figure:
 #   check <figure> <value> <target> <holds|FAILS>
 set -euo pipefail
 export LC_ALL=C
 
-tool="$1" floor="$2" tables="$3" work="$4" rounds="$5" runs="$6"
+bench="$1" tool="$2" tables="$3" work="$4" rounds="$5" runs="$6"
+floor="$bench/floor"
+floor_pie="$bench/floor-pie"
+tool_static="$bench/tavik-serial-static"
 
 # Only this namespace sees the mount; the host's /sys is left as it was.
 mount -t tmpfs -o mode=0755 tavik-bench /sys/firmware
@@ -28,7 +35,9 @@ verdict() { awk -v a="$1" -v op="$2" -v b="$3" 'BEGIN {
 # the median of its per-round medians.
 commands=(
   "$floor"
+  "$floor_pie"
   "$tool"
+  "$tool_static"
   "$tool -r"
   "$tool -u"
   "dmidecode -s system-serial-number"
@@ -57,14 +66,17 @@ median_us() {
 }
 
 floor_us="$(median_us "$floor")"
+floor_pie_us="$(median_us "$floor_pie")"
 tool_us="$(median_us "$tool")"
+tool_static_us="$(median_us "$tool_static")"
 report_us="$(median_us "$tool -r")"
 uuid_us="$(median_us "$tool -u")"
 dmi_serial_us="$(median_us "dmidecode -s system-serial-number")"
 dmi_uuid_us="$(median_us "dmidecode -s system-uuid")"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
-for row in "floor program|$floor_us" "tool, default mode|$tool_us" "tool -r|$report_us" "tool -u|$uuid_us" \
+for row in "floor program|$floor_us" "floor program, static PIE|$floor_pie_us" "tool, default mode|$tool_us" \
+  "tool, default mode, plain static link|$tool_static_us" "tool -r|$report_us" "tool -u|$uuid_us" \
   "dmidecode -s system-serial-number|$dmi_serial_us" "dmidecode -s system-uuid|$dmi_uuid_us"; do
   check "median time: ${row%%|*}" "$(printf '%.1f us' "${row##*|}")" "-" "(figure)"
 done
@@ -72,6 +84,10 @@ r="$(ratio "$tool_us" "$floor_us")"
 check "time: default mode / floor" "${r}x" "<= 1.10x" "$(verdict "$r" '<=' 1.10)"
 r="$(ratio "$report_us" "$floor_us")"
 check "time: -r / floor" "${r}x" "<= 1.10x" "$(verdict "$r" '<=' 1.10)"
+# Where the time beyond the floor goes: the static PIE link mode that the
+# release binary is hardened with, or the tool's own start-up and work.
+check "time: floor as static PIE / floor" "$(ratio "$floor_pie_us" "$floor_us")x" "-" "(figure)"
+check "time: default mode, plain static link / floor" "$(ratio "$tool_static_us" "$floor_us")x" "-" "(figure)"
 r="$(ratio "$dmi_serial_us" "$tool_us")"
 check "time: dmidecode -s system-serial-number / default mode" "${r}x" ">= 1.50x" "$(verdict "$r" '>=' 1.50)"
 r="$(ratio "$dmi_uuid_us" "$uuid_us")"

@@ -7,7 +7,7 @@ set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${TAVIK_BENCH_BUILD_DIR:-$repo/build/bench}"
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVIK_BUILD_BENCHMARKS=ON -DTAVIK_WERROR=ON
-cmake --build "$build" --target tavik-serial bench_floor walk_benchmark
+cmake --build "$build" --target tavik-serial bench_floor bench_floor_pie bench_tool_static walk_benchmark
 bash -n "$repo/bench/run"
 bash -n "$repo/bench/process_figures.sh"
 "$build/bench/walk_benchmark" --benchmark_filter='/4096$|real_tables' --benchmark_min_time=0.001
