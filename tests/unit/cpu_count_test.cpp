@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "online_cpus.h"
+#include "processor_count_override.h"
 
 namespace tavik {
 namespace {
@@ -56,6 +59,19 @@ TEST(LogicalCpuCount, CountsOnlineProcessorsWhateverTheAffinityMask) {
   const auto pinned_count = logical_cpu_count();
   ASSERT_TRUE(pinned_count) << pinned_count.error().message();
   EXPECT_EQ(*pinned_count, *online);
+}
+
+// No real system reports fewer than one processor; if one did, printing 0 or
+// a negative count wrapped to four billion would be a wrong answer.
+TEST(LogicalCpuCount, FailsRatherThanReportingNoProcessors) {
+  for (const int reported : {0, -1}) {
+    testing::ProcessorCountOverride override_count(reported);
+    const auto count = logical_cpu_count();
+    ASSERT_FALSE(count) << reported << " gave " << *count;
+    EXPECT_EQ(count.error().message(), "Unable to get logical CPU count: the system reported " +
+                                           std::to_string(reported) + " online processors");
+    EXPECT_FALSE(count.error().cause().has_value());
+  }
 }
 
 }  // namespace

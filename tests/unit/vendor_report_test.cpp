@@ -7,6 +7,7 @@
 
 #include "fixture_machine.h"
 #include "online_cpus.h"
+#include "processor_count_override.h"
 #include "smbios_builder.h"
 
 namespace tavik {
@@ -75,6 +76,15 @@ TEST(VendorReport, UuidFailureStopsAfterTheHidLine) {
                                    end_of_table()})));
   EXPECT_EQ(several.failure, "DMI contains multiple system-uuid's");
   EXPECT_EQ(several.writes, (std::vector<std::string>{"hid = \"\"\n"}));
+}
+
+TEST(VendorReport, CpuCountFailureStopsAfterTheUuidLine) {
+  testing::ProcessorCountOverride no_processors(0);
+  const auto run = report_for(fixture_machine(
+      3, 2, table({baseboard_info("BOARD-1"), system_info("SYSTEM-1", SAMPLE_UUID), chassis_info("CHASSIS-1"),
+                   end_of_table()})));
+  EXPECT_EQ(run.failure, "Unable to get logical CPU count: the system reported 0 online processors");
+  EXPECT_EQ(run.writes, (std::vector<std::string>{SAMPLE_HID_LINE, SAMPLE_UUID_LINE}));
 }
 
 }  // namespace
