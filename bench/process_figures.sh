@@ -32,7 +32,8 @@ verdict() { awk -v a="$1" -v op="$2" -v b="$3" 'BEGIN {
 
 # --- Time: every command in each round, the order turned by one each round
 # so that none always runs right after another; each command's figure is
-# the median of its per-round medians.
+# the median of its per-round medians. Many short rounds follow the load of
+# a shared machine more closely than a few long ones.
 commands=(
   "$floor"
   "$floor_pie"
@@ -48,7 +49,7 @@ for ((round = 0; round < rounds; round++)); do
   for ((i = 0; i < ${#commands[@]}; i++)); do
     ordered+=("${commands[(i + round) % ${#commands[@]}]}")
   done
-  if ! hyperfine -N --output=pipe --style none --warmup 20 --runs "$runs" \
+  if ! hyperfine -N --output=pipe --style none --warmup 5 --runs "$runs" \
     --export-csv "$work/round-$round.csv" "${ordered[@]}" >/dev/null 2>"$work/hyperfine.err"; then
     cat "$work/hyperfine.err" >&2
     exit 1
@@ -88,6 +89,8 @@ check "time: -r / floor" "${r}x" "<= 1.10x" "$(verdict "$r" '<=' 1.10)"
 # release binary is hardened with, or the tool's own start-up and work.
 check "time: floor as static PIE / floor" "$(ratio "$floor_pie_us" "$floor_us")x" "-" "(figure)"
 check "time: default mode, plain static link / floor" "$(ratio "$tool_static_us" "$floor_us")x" "-" "(figure)"
+check "time: default mode / floor as static PIE" "$(ratio "$tool_us" "$floor_pie_us")x" "-" "(figure)"
+check "time: -r / floor as static PIE" "$(ratio "$report_us" "$floor_pie_us")x" "-" "(figure)"
 r="$(ratio "$dmi_serial_us" "$tool_us")"
 check "time: dmidecode -s system-serial-number / default mode" "${r}x" ">= 1.50x" "$(verdict "$r" '>=' 1.50)"
 r="$(ratio "$dmi_uuid_us" "$uuid_us")"
