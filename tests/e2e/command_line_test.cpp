@@ -47,12 +47,6 @@ struct CommandLineCase {
   int status;
 };
 
-std::string describe(const std::vector<std::string>& arguments) {
-  std::string text = "arguments:";
-  for (const std::string& argument : arguments) text += " [" + argument + "]";
-  return text;
-}
-
 void expect_outcome(const CommandLineCase& c) {
   std::vector<std::string> argv = {"tavik-serial"};
   argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());

@@ -15,20 +15,6 @@
 namespace tavik::testing {
 namespace {
 
-constexpr char SAMPLE_SERIAL[] = "F0943DE14781E85F74128E43836211A7";
-constexpr char SAMPLE_UUID_TEXT[] = "4C5A0211930E47B8A61D007C2FE95831";
-
-std::vector<std::string> tool(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), "tavik-serial");
-  return arguments;
-}
-
-std::string describe(const std::vector<std::string>& argv) {
-  std::string text = "argv:";
-  for (const std::string& argument : argv) text += " [" + argument + "]";
-  return text;
-}
-
 std::string line(const std::string& text) { return text + "\n"; }
 
 std::string cpu_count_line() { return line(std::to_string(get_nprocs())); }

@@ -21,12 +21,6 @@ namespace {
 
 // MD5 of empty input (RFC 1321's first test vector).
 constexpr char EMPTY_INPUT_DIGEST[] = "D41D8CD98F00B204E9800998ECF8427E";
-constexpr char SAMPLE_UUID_TEXT[] = "4C5A0211930E47B8A61D007C2FE95831";
-
-std::vector<std::string> tool(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), "tavik-serial");
-  return arguments;
-}
 
 std::string line(const std::string& text) { return text + "\n"; }
 

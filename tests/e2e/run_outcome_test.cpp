@@ -16,11 +16,6 @@
 namespace tavik::testing {
 namespace {
 
-// What the tool prints for sample_firmware(): the MD5 of "BOARD-1",
-// "SYSTEM-1" and "CHASSIS-1" joined, and SAMPLE_UUID in stored order.
-constexpr char SAMPLE_SERIAL[] = "F0943DE14781E85F74128E43836211A7";
-constexpr char SAMPLE_UUID_TEXT[] = "4C5A0211930E47B8A61D007C2FE95831";
-
 std::string line(const std::string& text) { return text + "\n"; }
 
 std::string cpu_count_line() { return std::to_string(get_nprocs()) + "\n"; }
@@ -64,17 +59,6 @@ Firmware firmware_with_two_system_uuids() {
   return firmware(3, 2,
                   table({baseboard_info("BOARD-1"), system_info("SYSTEM-1", SAMPLE_UUID),
                          system_info("SYSTEM-1", other_uuid, 4), chassis_info("CHASSIS-1"), end_of_table()}));
-}
-
-std::vector<std::string> tool(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), "tavik-serial");
-  return arguments;
-}
-
-std::string describe(const std::vector<std::string>& argv) {
-  std::string text = "argv:";
-  for (const std::string& argument : argv) text += " [" + argument + "]";
-  return text;
 }
 
 class Version : public SandboxTest {};

@@ -20,28 +20,13 @@
 #include <gtest/gtest.h>
 
 #include "sandbox_fixture.h"
+#include "scratch_folder.h"
 
 namespace tavik::testing {
 namespace {
 
-// The machine serial of sample_firmware(): MD5 of "BOARD-1", "SYSTEM-1" and
-// "CHASSIS-1" joined.
-constexpr char SAMPLE_SERIAL[] = "F0943DE14781E85F74128E43836211A7";
-constexpr char SAMPLE_UUID_TEXT[] = "4C5A0211930E47B8A61D007C2FE95831";
-
 // The "_SM3_" entry point of sample_firmware() is 24 bytes long.
 constexpr char ENTRY_POINT_READ[] = "[DEBUG][tavik_serial] Read 24 bytes from /sys/firmware/dmi/tables/smbios_entry_point\n";
-
-std::vector<std::string> tool(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), "tavik-serial");
-  return arguments;
-}
-
-std::string describe(const std::vector<std::string>& argv) {
-  std::string text = "argv:";
-  for (const std::string& argument : argv) text += " [" + argument + "]";
-  return text;
-}
 
 const char* stream_name(Stream stream) {
   switch (stream) {
@@ -180,30 +165,10 @@ TEST_F(Privileges, UnprivilegedUserIsRefused) {
   EXPECT_EQ(run.status, 1) << run;
 }
 
-// A folder of its own for a copy of the built binary, removed afterwards.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    char pattern[] = "/tmp/tavik-serial-caps-XXXXXX";
-    if (::mkdtemp(pattern) != nullptr) path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 TEST_F(Privileges, FileCapabilityGrantsTheRead) {
   // The way a distribution installs the tool for ordinary users: the binary
   // carries cap_dac_override as a file capability.
-  const ScratchFolder folder;
+  const ScratchFolder folder("tavik-serial-caps");
   ASSERT_FALSE(folder.path().empty());
   const std::string copy = folder.path() + "/tavik-serial";
   std::error_code error;
@@ -345,7 +310,7 @@ TEST_F(OnlyStandardStreams, NothingElseIsOpenedForWritingOrChanged) {
       {"no table file", Sandbox().with_firmware(sample_firmware()).without(TableFile::Table), {"-v"}},
       {"broken stdout", Sandbox().with_firmware(sample_firmware()).with_stdout(Stream::BrokenPipe), {"-r"}},
   };
-  const ScratchFolder folder;
+  const ScratchFolder folder("tavik-serial-caps");
   ASSERT_FALSE(folder.path().empty());
   const std::string trace_path = folder.path() + "/trace";
   for (const Case& c : cases) {

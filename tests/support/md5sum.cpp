@@ -7,35 +7,14 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
+
+#include "scratch_folder.h"
 
 namespace tavik::testing {
 namespace {
 
 constexpr char MD5SUM[] = "/usr/bin/md5sum";
 constexpr std::size_t DIGEST_DIGITS = 32;
-
-// A folder of its own in /tmp, removed with everything in it when the guard
-// goes out of scope.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    char pattern[] = "/tmp/tavik-md5sum-XXXXXX";
-    if (::mkdtemp(pattern) != nullptr) path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 bool write_file(const std::string& path, std::string_view bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -67,7 +46,7 @@ std::expected<std::string, std::string> digest_of_line(const std::string& answer
 std::expected<std::vector<std::string>, std::string> md5sum_upper_hex(const std::vector<std::string>& inputs) {
   if (inputs.empty()) return std::vector<std::string>{};
   if (::access(MD5SUM, X_OK) != 0) return std::unexpected(std::string("no ") + MD5SUM + " (Debian package coreutils)");
-  const ScratchFolder folder;
+  const ScratchFolder folder("tavik-md5sum");
   if (folder.path().empty()) return std::unexpected(std::string("mkdtemp: ") + strerror(errno));
 
   // The paths are mkdtemp's folder and numbers: safe on a command line.

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "sandbox.h"
 #include "smbios_dumps.h"
 
@@ -33,5 +36,19 @@ class RealDumpTest : public SandboxTest {
     if (const auto& reason = dumps_unavailable_reason()) GTEST_SKIP() << *reason;
   }
 };
+
+// The tool's argv: "tavik-serial" followed by `arguments`.
+inline std::vector<std::string> tool(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "tavik-serial");
+  return arguments;
+}
+
+// "argv: [a] [b]", for SCOPED_TRACE in table-driven tests; brackets show
+// empty arguments and spaces.
+inline std::string describe(const std::vector<std::string>& argv) {
+  std::string text = "argv:";
+  for (const std::string& argument : argv) text += " [" + argument + "]";
+  return text;
+}
 
 }  // namespace tavik::testing

@@ -82,4 +82,10 @@ inline constexpr Uuid SAMPLE_UUID = {0x4C, 0x5A, 0x02, 0x11, 0x93, 0x0E, 0x47, 0
                                      0xA6, 0x1D, 0x00, 0x7C, 0x2F, 0xE9, 0x58, 0x31};
 Firmware sample_firmware();
 
+// What the tool prints for sample_firmware(), worked out outside the tool:
+// the MD5 of "BOARD-1" "SYSTEM-1" "CHASSIS-1" joined (md5sum), and
+// SAMPLE_UUID in stored order.
+inline constexpr char SAMPLE_SERIAL[] = "F0943DE14781E85F74128E43836211A7";
+inline constexpr char SAMPLE_UUID_TEXT[] = "4C5A0211930E47B8A61D007C2FE95831";
+
 }  // namespace tavik::testing
