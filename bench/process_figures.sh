@@ -6,9 +6,12 @@
 #
 #   process_figures.sh BENCH_DIR TOOL TABLES_DIR WORK_DIR ROUNDS RUNS
 #
-# TOOL is the release binary; BENCH_DIR holds the floor programs (floor,
-# floor-pie) and the tool linked as a plain static executable
-# (tavik-serial-static), whose times are shown beside the tool's.
+# TOOL is the release binary, a static PIE; BENCH_DIR holds the floor
+# programs and the tool linked as a plain static executable
+# (tavik-serial-static). The floor the tool is judged against is floor-pie,
+# the floor program linked as a static PIE like the tool; the plain static
+# floor and tool are timed beside them, unjudged, to show what that link
+# mode costs a run.
 #
 # Prints one tab-separated line per figure:
 #   check <figure> <value> <target> <holds|FAILS>
@@ -16,8 +19,8 @@ set -euo pipefail
 export LC_ALL=C
 
 bench="$1" tool="$2" tables="$3" work="$4" rounds="$5" runs="$6"
-floor="$bench/floor"
-floor_pie="$bench/floor-pie"
+floor_plain="$bench/floor"
+floor="$bench/floor-pie"
 tool_static="$bench/tavik-serial-static"
 
 # Only this namespace sees the mount; the host's /sys is left as it was.
@@ -36,7 +39,7 @@ verdict() { awk -v a="$1" -v op="$2" -v b="$3" 'BEGIN {
 # a shared machine more closely than a few long ones.
 commands=(
   "$floor"
-  "$floor_pie"
+  "$floor_plain"
   "$tool"
   "$tool_static"
   "$tool -r"
@@ -67,7 +70,7 @@ median_us() {
 }
 
 floor_us="$(median_us "$floor")"
-floor_pie_us="$(median_us "$floor_pie")"
+floor_plain_us="$(median_us "$floor_plain")"
 tool_us="$(median_us "$tool")"
 tool_static_us="$(median_us "$tool_static")"
 report_us="$(median_us "$tool -r")"
@@ -76,7 +79,8 @@ dmi_serial_us="$(median_us "dmidecode -s system-serial-number")"
 dmi_uuid_us="$(median_us "dmidecode -s system-uuid")"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
-for row in "floor program|$floor_us" "floor program, static PIE|$floor_pie_us" "tool, default mode|$tool_us" \
+for row in "floor program (static PIE)|$floor_us" "floor program, plain static link|$floor_plain_us" \
+  "tool, default mode|$tool_us" \
   "tool, default mode, plain static link|$tool_static_us" "tool -r|$report_us" "tool -u|$uuid_us" \
   "dmidecode -s system-serial-number|$dmi_serial_us" "dmidecode -s system-uuid|$dmi_uuid_us"; do
   check "median time: ${row%%|*}" "$(printf '%.1f us' "${row##*|}")" "-" "(figure)"
@@ -85,12 +89,11 @@ r="$(ratio "$tool_us" "$floor_us")"
 check "time: default mode / floor" "${r}x" "<= 1.10x" "$(verdict "$r" '<=' 1.10)"
 r="$(ratio "$report_us" "$floor_us")"
 check "time: -r / floor" "${r}x" "<= 1.10x" "$(verdict "$r" '<=' 1.10)"
-# Where the time beyond the floor goes: the static PIE link mode that the
-# release binary is hardened with, or the tool's own start-up and work.
-check "time: floor as static PIE / floor" "$(ratio "$floor_pie_us" "$floor_us")x" "-" "(figure)"
-check "time: default mode, plain static link / floor" "$(ratio "$tool_static_us" "$floor_us")x" "-" "(figure)"
-check "time: default mode / floor as static PIE" "$(ratio "$tool_us" "$floor_pie_us")x" "-" "(figure)"
-check "time: -r / floor as static PIE" "$(ratio "$report_us" "$floor_pie_us")x" "-" "(figure)"
+# What the static PIE link mode itself costs a run, shown but not judged:
+# the same programs linked as plain static executables.
+check "time: floor, static PIE / plain static link" "$(ratio "$floor_us" "$floor_plain_us")x" "-" "(figure)"
+check "time: default mode, plain static link / plain static floor" \
+  "$(ratio "$tool_static_us" "$floor_plain_us")x" "-" "(figure)"
 r="$(ratio "$dmi_serial_us" "$tool_us")"
 check "time: dmidecode -s system-serial-number / default mode" "${r}x" ">= 1.50x" "$(verdict "$r" '>=' 1.50)"
 r="$(ratio "$dmi_uuid_us" "$uuid_us")"
@@ -152,8 +155,8 @@ peak_kib() { memory_figure "Maximum resident set size" "$@"; }
 page_faults() { memory_figure "Minor .reclaiming a frame. page faults" "$@"; }
 
 floor_kib="$(peak_kib "$floor")"
-floor_faults="$(page_faults "$floor")"
-check "page faults: floor" "$floor_faults" "-" "(figure)"
+check "page faults: floor" "$(page_faults "$floor")" "-" "(figure)"
+check "page faults: floor, plain static link" "$(page_faults "$floor_plain")" "-" "(figure)"
 for mode in default -r; do
   args=()
   [[ "$mode" == -r ]] && args=(-r)

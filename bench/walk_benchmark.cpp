@@ -1,5 +1,5 @@
 // Times the structure walk on synthetic tables from 4 KiB to 16 MiB and on
-// the real tables, next to a memchr pass over the same bytes, then checks the
+// the real tables, next to memchr passes over the same bytes, then checks the
 // walk's targets (see walk_checks.h).
 
 #include <benchmark/benchmark.h>
@@ -59,7 +59,9 @@ std::uint8_t rarest_byte(Bytes bytes) {
   return static_cast<std::uint8_t>(rarest);
 }
 
-// One pass over every byte with memchr: the cost of reading the table once.
+// One pass over every byte with memchr for the table's rarest value (a
+// single call when that value is absent): the cost of streaming through the
+// table and stopping almost nowhere.
 std::size_t memchr_pass(Bytes bytes, std::uint8_t value) {
   std::size_t hits = 0;
   const std::uint8_t* at = bytes.data();
@@ -71,6 +73,22 @@ std::size_t memchr_pass(Bytes bytes, std::uint8_t value) {
     at = static_cast<const std::uint8_t*>(hit) + 1;
   }
   return hits;
+}
+
+// One pass over every byte with memchr that stops at each zero byte, as a
+// scanner that finds the end of every string set must: the work a walk
+// cannot avoid, whatever else it does.
+std::size_t zero_bytes_pass(Bytes bytes) {
+  std::size_t zeros = 0;
+  const std::uint8_t* at = bytes.data();
+  const std::uint8_t* const end = at + bytes.size();
+  while (at < end) {
+    const void* zero = std::memchr(at, 0, static_cast<std::size_t>(end - at));
+    if (zero == nullptr) break;
+    ++zeros;
+    at = static_cast<const std::uint8_t*>(zero) + 1;
+  }
+  return zeros;
 }
 
 // Every step of a walk to its end, without the identity's bookkeeping.
@@ -145,6 +163,13 @@ void memchr_pass_typical(benchmark::State& state) {
   count_work(state, *firmware);
 }
 
+void memchr_zeros_typical(benchmark::State& state) {
+  const Firmware* firmware = typical_or_skip(state);
+  if (firmware == nullptr) return;
+  for (auto _ : state) benchmark::DoNotOptimize(zero_bytes_pass(firmware->table));
+  count_work(state, *firmware);
+}
+
 void identity_walk_real_tables(benchmark::State& state) {
   const auto* tables = real_tables_or_skip(state);
   if (tables == nullptr) return;
@@ -176,15 +201,26 @@ void memchr_pass_real_tables(benchmark::State& state) {
   count_work(state, *tables);
 }
 
+void memchr_zeros_real_tables(benchmark::State& state) {
+  const auto* tables = real_tables_or_skip(state);
+  if (tables == nullptr) return;
+  for (auto _ : state) {
+    for (const RealTable& t : *tables) benchmark::DoNotOptimize(zero_bytes_pass(t.table));
+  }
+  count_work(state, *tables);
+}
+
 // 4 KiB, 16 KiB, ... 16 MiB.
 void typical_sizes(benchmark::internal::Benchmark* b) { b->RangeMultiplier(4)->Range(4 << 10, 16 << 20); }
 
 BENCHMARK(identity_walk_typical)->Apply(typical_sizes);
 BENCHMARK(structure_walk_typical)->Apply(typical_sizes);
 BENCHMARK(memchr_pass_typical)->Apply(typical_sizes);
+BENCHMARK(memchr_zeros_typical)->Apply(typical_sizes);
 BENCHMARK(identity_walk_real_tables);
 BENCHMARK(structure_walk_real_tables);
 BENCHMARK(memchr_pass_real_tables);
+BENCHMARK(memchr_zeros_real_tables);
 
 }  // namespace
 }  // namespace tavik::bench
