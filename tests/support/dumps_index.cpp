@@ -1,8 +1,8 @@
 #include "dumps_index.h"
 
-#include <fstream>
-#include <iterator>
 #include <vector>
+
+#include "smbios_dumps.h"
 
 namespace tavik::testing {
 namespace {
@@ -97,9 +97,9 @@ std::expected<std::string, std::string> unescape_index_text(std::string_view tex
 }
 
 std::expected<std::map<std::string, IndexResults>, std::string> read_index_results(const std::string& index_path) {
-  std::ifstream in(index_path, std::ios::binary);
-  if (!in) return std::unexpected("cannot read " + index_path);
-  const std::string index{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const auto bytes = read_whole_file(index_path);
+  if (!bytes) return std::unexpected(bytes.error());
+  const std::string index(bytes->begin(), bytes->end());
   std::size_t at = index.find(RESULTS_HEADING);
   if (at == std::string::npos) return std::unexpected("no results table in " + index_path);
 

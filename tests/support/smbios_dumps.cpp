@@ -14,7 +14,6 @@
 #endif
 
 namespace tavik::testing {
-namespace {
 
 std::expected<Bytes, std::string> read_whole_file(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -35,6 +34,9 @@ std::expected<Bytes, std::string> read_whole_file(const std::string& path) {
   ::close(fd);
   return bytes;
 }
+
+namespace {
+
 
 }  // namespace
 

@@ -28,4 +28,7 @@ std::expected<Firmware, std::string> load_dump(std::string_view case_name);
 // The names of all cases, sorted; empty when the folder is absent.
 std::vector<std::string> dump_case_names();
 
+// The whole content of any file, or why it cannot be read.
+std::expected<Bytes, std::string> read_whole_file(const std::string& path);
+
 }  // namespace tavik::testing
