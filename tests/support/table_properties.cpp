@@ -134,6 +134,40 @@ Failure check_string_in_set(std::string_view field, SmbiosString value, ByteSpan
   return std::nullopt;
 }
 
+// The strings of the structure at `step`, found independently of the walk:
+// the string set split at every zero byte, empty pieces dropped.
+std::vector<SmbiosString> strings_of(ByteSpan table, const Step& step) {
+  std::vector<SmbiosString> strings;
+  const std::size_t set_begin = step.from + std::max<std::size_t>(table[step.from + 1], 4);
+  std::size_t start = set_begin;
+  for (std::size_t at = set_begin; at < step.to; ++at) {
+    if (table[at] != 0) continue;
+    if (at > start) strings.push_back(table.subspan(start, at - start));
+    start = at + 1;
+  }
+  return strings;
+}
+
+// The serial number is the string its field (07h) names, or empty for
+// string number 0 or a structure too short to hold the field.
+Failure check_serial_number(const SmbiosStructure& structure, ByteSpan table, const Step& step) {
+  if (structure.kind == StructureKind::OtherKind) return std::nullopt;
+  const std::string where = " of the structure at offset " + std::to_string(step.from);
+  const std::uint8_t length = table[step.from + 1];
+  const std::uint8_t number = length > 7 ? table[step.from + 7] : 0;
+  if (number == 0) {
+    if (!structure.serial_number.empty()) return "serial number for string number 0" + where;
+    return std::nullopt;
+  }
+  const auto strings = strings_of(table, step);
+  if (number > strings.size()) return "serial number string " + std::to_string(number) + " does not exist" + where;
+  const SmbiosString want = strings[number - 1U];
+  if (structure.serial_number.data() != want.data() || structure.serial_number.size() != want.size()) {
+    return "serial number is not string " + std::to_string(number) + where;
+  }
+  return std::nullopt;
+}
+
 Failure check_structure(const SmbiosStructure& structure, ByteSpan table, const StructureWalk& walk,
                         const Step& step) {
   const std::string where = " of the structure at offset " + std::to_string(step.from);
@@ -146,6 +180,7 @@ Failure check_structure(const SmbiosStructure& structure, ByteSpan table, const 
     return "serial number on a structure of another kind" + where;
   }
   if (auto failure = check_string_in_set("serial number", structure.serial_number, table, step)) return failure;
+  if (auto failure = check_serial_number(structure, table, step)) return failure;
 
   const std::uint8_t length = table[step.from + 1];
   if (structure.uuid) {
@@ -187,6 +222,9 @@ Failure check_error(const StructureError& error, ByteSpan table, const Step& ste
   }
   if (error.handle != handle_at(table, step.from)) return "wrong handle in failure" + where;
   if (error.string_number == 0) return "string number 0 reported as invalid" + where;
+  if (error.string_number <= strings_of(table, step).size()) {
+    return "string number " + std::to_string(error.string_number) + " reported as invalid but it exists" + where;
+  }
   return std::nullopt;
 }
 

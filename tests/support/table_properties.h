@@ -33,7 +33,9 @@ std::vector<std::uint8_t> join_firmware_input(std::span<const std::uint8_t> entr
 // - the walk: ends within a bound that follows from the table's size and
 //   keeps reporting the end afterwards; offsets only move forward and never
 //   past the table bytes; a structure is yielded with the type, handle and
-//   UUID bytes that stand at its offset and strings from its own string set;
+//   UUID bytes that stand at its offset; its serial number is the string its
+//   field names, found by an independent split of its own string set, and a
+//   string number reported as invalid names no string there;
 //   after an error that it cannot step past it yields nothing further on;
 //   every failure text matches its fields;
 // - the identity: the last base board, system and chassis serial before the
