@@ -18,6 +18,7 @@
 #include "dumps_index.h"
 #include "smbios/entry_point.h"
 #include "smbios/structure_walk.h"
+#include "test_hex.h"
 
 namespace tavik {
 namespace {
@@ -25,21 +26,12 @@ namespace {
 namespace fs = std::filesystem;
 
 using Bytes = std::vector<std::uint8_t>;
+using testing::hex;
 
 std::optional<Bytes> read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   return Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string hex(std::span<const std::uint8_t> bytes) {
-  static constexpr char DIGITS[] = "0123456789ABCDEF";
-  std::string out;
-  for (const std::uint8_t byte : bytes) {
-    out += DIGITS[byte >> 4];
-    out += DIGITS[byte & 0x0F];
-  }
-  return out;
 }
 
 // What one walk over a table gives, read the two ways the tool reads it.

@@ -9,11 +9,13 @@
 
 #include "smbios/string_set.h"
 #include "smbios_builder.h"
+#include "test_hex.h"
 
 namespace tavik {
 namespace {
 
 using testing::blank_structure;
+using testing::hex;
 using testing::Bytes;
 using testing::Structure;
 using testing::table;
@@ -35,16 +37,6 @@ std::string escaped(std::span<const std::uint8_t> bytes) {
       out += DIGITS[byte >> 4];
       out += DIGITS[byte & 0x0F];
     }
-  }
-  return out;
-}
-
-std::string hex(std::span<const std::uint8_t> bytes) {
-  static constexpr char DIGITS[] = "0123456789ABCDEF";
-  std::string out;
-  for (const std::uint8_t byte : bytes) {
-    out += DIGITS[byte >> 4];
-    out += DIGITS[byte & 0x0F];
   }
   return out;
 }
