@@ -6,33 +6,19 @@
 #include "smbios/structure_walk.h"
 
 namespace tavik {
-namespace {
-
-// SMBIOS 2.0 System structures have no UUID field, whatever their length;
-// bytes at 08h there belong to nothing and must not be read as a UUID.
-bool declares_uuid_field(const SmbiosEntryPoint& entry_point) {
-  return entry_point.major > 2 || (entry_point.major == 2 && entry_point.minor >= 1);
-}
-
-}  // namespace
 
 std::string SystemUuid::to_text() const { return hex_text(bytes); }
 
 std::vector<SystemUuid> collect_system_uuids(const SmbiosEntryPoint& entry_point,
                                              std::span<const std::uint8_t> table) {
   std::vector<SystemUuid> uuids;
-  if (!declares_uuid_field(entry_point)) return uuids;
   // Unlike the identity walk, this one looks past malformed structures: a
   // broken structure elsewhere in the table says nothing about the UUID.
+  // The walk gives a System structure its UUID only from SMBIOS 2.1 on, and
+  // ends by itself after a structure it cannot step past.
   StructureWalk walk = walk_structures(entry_point, table);
-  for (;;) {
-    const std::uint32_t offset_before = walk.offset;
-    const WalkStep step = next_structure(walk);
-    if (std::holds_alternative<EndOfTable>(step)) break;
-    // An error that leaves the walk where it was is a structure it cannot
-    // step past; nothing behind it will ever be yielded, so stop here rather
-    // than rely on how many more calls the walk needs to say so.
-    if (std::holds_alternative<StructureError>(step) && walk.offset == offset_before) break;
+  for (WalkStep step = next_structure(walk); !std::holds_alternative<EndOfTable>(step);
+       step = next_structure(walk)) {
     const auto* structure = std::get_if<SmbiosStructure>(&step);
     if (structure && structure->kind == StructureKind::System && structure->uuid) {
       uuids.push_back(SystemUuid{*structure->uuid});
