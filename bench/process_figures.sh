@@ -115,8 +115,8 @@ extra_calls() {
     awk '$2 > $3 { printf "%s%s:%d", sep, $1, $2 - $3; sep = " " }'
 }
 
-# What the work needs beyond the floor's: the process set-up (a fcntl check
-# of each standard descriptor, SIGPIPE ignored); for -r, two more result
+# What the work needs beyond the floor's: the process set-up (one poll that
+# finds closed standard descriptors, SIGPIPE ignored); for -r, two more result
 # lines and get_nprocs reading /sys/devices/system/cpu/online.
 within_allowance() {
   local extra="$1" allowance="$2"
@@ -126,7 +126,7 @@ within_allowance() {
     print bad ? "FAILS" : "holds" }'
 }
 
-setup_allowance="fcntl:3 rt_sigaction:1"
+setup_allowance="poll:1 rt_sigaction:1"
 floor_calls="$(syscall_counts "$floor" | total_calls)"
 for mode in default -r; do
   args=()

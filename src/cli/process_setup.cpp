@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -9,8 +10,26 @@
 namespace tavik {
 namespace {
 
+constexpr int STANDARD_DESCRIPTORS = 3;
+
 bool descriptor_is_open(int fd) {
   return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF;
+}
+
+// Which of descriptors 0, 1 and 2 are closed. One poll with no events and no
+// wait answers for all three (a closed one comes back as POLLNVAL), where
+// asking one descriptor at a time costs a system call each: this runs on
+// every start. poll refuses when the process may hold fewer than three
+// descriptors (RLIMIT_NOFILE), and then each one is asked on its own.
+void find_closed(bool (&closed)[STANDARD_DESCRIPTORS]) {
+  pollfd standard[STANDARD_DESCRIPTORS] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
+  int polled;
+  do {
+    polled = ::poll(standard, STANDARD_DESCRIPTORS, 0);
+  } while (polled < 0 && errno == EINTR);
+  for (int fd = 0; fd < STANDARD_DESCRIPTORS; ++fd) {
+    closed[fd] = polled < 0 ? !descriptor_is_open(fd) : (standard[fd].revents & POLLNVAL) != 0;
+  }
 }
 
 // Opens /dev/null on the lowest free descriptor, which is `fd` itself since
@@ -26,8 +45,10 @@ void open_dev_null_on(int fd) {
 }  // namespace
 
 void prepare_process() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (!descriptor_is_open(fd)) open_dev_null_on(fd);
+  bool closed[STANDARD_DESCRIPTORS];
+  find_closed(closed);
+  for (int fd = 0; fd < STANDARD_DESCRIPTORS; ++fd) {
+    if (closed[fd]) open_dev_null_on(fd);
   }
   ::signal(SIGPIPE, SIG_IGN);
 }

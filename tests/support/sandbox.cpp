@@ -275,6 +275,11 @@ Sandbox& Sandbox::with_environment(std::vector<std::string> variables) {
   return *this;
 }
 
+Sandbox& Sandbox::with_limit(int resource, rlim_t value) {
+  limits_.push_back({resource, value});
+  return *this;
+}
+
 Sandbox& Sandbox::with_program(std::string path) {
   program_ = std::move(path);
   return *this;
@@ -357,6 +362,10 @@ RunResult Sandbox::start(const std::vector<std::string>* argv) const {
     plan.uid = user_->first;
     plan.gid = user_->second;
   }
+  std::vector<ChildPlan::Limit> limits;
+  for (const auto& [resource, value] : limits_) limits.push_back({resource, value});
+  plan.limits = limits.data();
+  plan.limit_count = limits.size();
   plan.program_fd = program.get();
   plan.argv = argv_pointers.data();
   plan.envp = envp_pointers.data();

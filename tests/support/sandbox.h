@@ -56,6 +56,7 @@
 // This file needs no test framework, so benchmarks and the README's
 // demonstration use it too.
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -63,6 +64,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "smbios_builder.h"
@@ -129,6 +131,9 @@ class Sandbox {
   Sandbox& with_stdin_closed();  // else standard input reads from /dev/null
   Sandbox& with_stdout(Stream stream);
   Sandbox& with_stderr(Stream stream);
+  // Sets a resource limit of the program (RLIMIT_NOFILE, RLIMIT_AS, ...),
+  // soft and hard alike.
+  Sandbox& with_limit(int resource, rlim_t value);
   // Adds variables ("NAME=value") to the program's environment.
   Sandbox& with_environment(std::vector<std::string> variables);
 
@@ -165,6 +170,7 @@ class Sandbox {
   Stream stdout_ = Stream::Captured;
   Stream stderr_ = Stream::Captured;
   std::vector<std::string> environment_;
+  std::vector<std::pair<int, rlim_t>> limits_;  // resource, value
   std::string program_;
   std::chrono::milliseconds time_limit_{30'000};
   std::string setup_problem_;  // from with_dump

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,6 +143,14 @@ void switch_user(const ChildPlan& plan) {
   }
 }
 
+// Last, so that no step of the set-up runs under the limits.
+void set_limits(const ChildPlan& plan) {
+  for (std::size_t i = 0; i < plan.limit_count; ++i) {
+    const rlimit limit{plan.limits[i].value, plan.limits[i].value};
+    if (::setrlimit(plan.limits[i].resource, &limit) != 0) fail(plan, SetupStep::SetLimit, errno);
+  }
+}
+
 }  // namespace
 
 std::string_view setup_step_text(SetupStep step) {
@@ -159,6 +168,7 @@ std::string_view setup_step_text(SetupStep step) {
     case SetupStep::MakeDirectory: return "create a directory in place of a firmware file";
     case SetupStep::SetUpStreams: return "set up the standard streams";
     case SetupStep::SwitchUser: return "switch to the requested user";
+    case SetupStep::SetLimit: return "set a resource limit";
     case SetupStep::Execute: return "execute the program";
   }
   return "set up the sandbox";
@@ -171,6 +181,7 @@ void run_sandbox_child(const ChildPlan& plan) {
   lay_out_tables(plan);
   set_up_streams(plan);
   switch_user(plan);
+  set_limits(plan);
   if (plan.program_fd < 0) ::_exit(0);
   ::execveat(plan.program_fd, "", plan.argv, plan.envp, AT_EMPTY_PATH);
   fail(plan, SetupStep::Execute, errno);

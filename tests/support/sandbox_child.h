@@ -5,6 +5,7 @@
 // so the child only makes system calls; nothing in it allocates or takes a
 // lock that another thread of the test process might have held at the fork.
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -38,6 +39,14 @@ struct ChildPlan {
   uid_t uid = 0;
   gid_t gid = 0;
 
+  // Resource limits (soft and hard) set last before the program runs.
+  struct Limit {
+    int resource = 0;
+    rlim_t value = 0;
+  };
+  const Limit* limits = nullptr;
+  std::size_t limit_count = 0;
+
   // The program, opened with O_PATH by the parent; -1 for a probe, which
   // ends with status 0 once everything is set up.
   int program_fd = -1;
@@ -62,6 +71,7 @@ enum class SetupStep : int {
   MakeDirectory,
   SetUpStreams,
   SwitchUser,
+  SetLimit,
   Execute,
 };
 
