@@ -69,7 +69,7 @@ std::expected<void, ErrorChain> run_tool(const Options& options, LineOutput& out
   auto entry_point_bytes = read_table_file(SMBIOS_ENTRY_POINT_PATH);
   if (!entry_point_bytes) return std::unexpected(std::move(entry_point_bytes.error()));
 
-  auto entry_point = locate_entry_point(*entry_point_bytes);
+  auto entry_point = locate_entry_point(entry_point_bytes->bytes());
   if (!entry_point) {
     return std::unexpected(
         ErrorChain::from_message("Unable to find a SMBIOS entry point: " + entry_point.error().text()));
@@ -78,7 +78,7 @@ std::expected<void, ErrorChain> run_tool(const Options& options, LineOutput& out
   auto table = read_table_file(DMI_TABLE_PATH);
   if (!table) return std::unexpected(std::move(table.error()));
 
-  return run_mode(choose_mode(options), *entry_point, *table, output);
+  return run_mode(choose_mode(options), *entry_point, table->bytes(), output);
 }
 
 }  // namespace tavik

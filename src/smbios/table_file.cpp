@@ -5,15 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <new>
+#include <limits>
 #include <string>
 
 #include "log/log.h"
 
 namespace tavik {
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 // Capacity for a file whose reported size says nothing: sysfs and procfs
 // files report 0 (or 4096) whatever they hold.
@@ -40,34 +38,32 @@ std::size_t first_capacity(int fd) {
   return static_cast<std::size_t>(reported) + 1;
 }
 
-// Gives `buffer` room beyond `filled`; false when memory runs out, which
-// the caller reports as a failed read rather than ending the process.
-bool make_room(Bytes& buffer, std::size_t filled) {
-  if (filled < buffer.size()) return true;
-  try {
-    buffer.resize(buffer.size() * 2);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
+// Twice the room, so that a file of unknown size costs few reads and copies.
+// False when the memory cannot be had, which the caller reports as a failed
+// read rather than ending the process.
+bool make_room(FileBytes& buffer) {
+  if (!buffer.room().empty()) return true;
+  constexpr std::size_t LARGEST = std::numeric_limits<std::size_t>::max();
+  const std::size_t capacity = buffer.capacity();
+  return buffer.reserve(capacity > LARGEST / 2 ? LARGEST : capacity * 2);
 }
 
 // Reads until a read returns 0 bytes. Returns the bytes, or the errno of
-// the read that failed.
-std::expected<Bytes, int> read_to_end(int fd) {
-  Bytes buffer(first_capacity(fd));
-  std::size_t filled = 0;
+// the read that failed (ENOMEM when the buffer could not grow).
+std::expected<FileBytes, int> read_to_end(int fd) {
+  FileBytes buffer;
+  if (!buffer.reserve(first_capacity(fd))) return std::unexpected(ENOMEM);
   for (;;) {
-    if (!make_room(buffer, filled)) return std::unexpected(ENOMEM);
-    const ssize_t got = ::read(fd, buffer.data() + filled, buffer.size() - filled);
+    if (!make_room(buffer)) return std::unexpected(ENOMEM);
+    const std::span<std::uint8_t> room = buffer.room();
+    const ssize_t got = ::read(fd, room.data(), room.size());
     if (got < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(errno);
     }
     if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
+    buffer.add(static_cast<std::size_t>(got));
   }
-  buffer.resize(filled);
   return buffer;
 }
 
@@ -82,7 +78,7 @@ void log_bytes_read(std::size_t count, const char* path) {
 
 }  // namespace
 
-std::expected<std::vector<std::uint8_t>, ErrorChain> read_table_file(const char* path) {
+std::expected<FileBytes, ErrorChain> read_table_file(const char* path) {
   const int fd = open_for_reading(path);
   if (fd < 0) return std::unexpected(ErrorChain::with_cause(std::string("Can't open ") + path, errno));
 

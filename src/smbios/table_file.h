@@ -1,10 +1,9 @@
 #pragma once
 
-#include <cstdint>
 #include <expected>
-#include <vector>
 
 #include "error/error_chain.h"
+#include "smbios/file_bytes.h"
 
 namespace tavik {
 
@@ -16,6 +15,6 @@ inline constexpr char DMI_TABLE_PATH[] = "/sys/firmware/dmi/tables/DMI";
 // Reads the whole file at `path` (used unchanged). Fails with
 // "Can't open <path>" or "Unable to read <path>" over the operating-system
 // error. Logs "Read N bytes from <path>" at Debug after a whole read.
-std::expected<std::vector<std::uint8_t>, ErrorChain> read_table_file(const char* path);
+std::expected<FileBytes, ErrorChain> read_table_file(const char* path);
 
 }  // namespace tavik

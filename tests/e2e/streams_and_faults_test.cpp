@@ -5,6 +5,7 @@
 // streams.
 
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
@@ -134,6 +135,30 @@ TEST_F(FileFaults, DirectoryInPlaceOfAFileIsAReadError) {
   EXPECT_EQ(table.out, "") << table;
   EXPECT_EQ(table.err, ENTRY_POINT_READ + ("Error: Unable to read /sys/firmware/dmi/tables/DMI" + caused_by)) << table;
   EXPECT_EQ(table.status, 1) << table;
+}
+
+// A table file larger than the memory the process may have: the read
+// fails with the system's out-of-memory error, reported like any other read
+// error. The file is 48 MiB, and the first reservation is capped at 16 MiB:
+// under a 12 MiB limit that reservation is refused, under 32 MiB the growth
+// after it.
+TEST_F(FileFaults, TableLargerThanTheMemoryAllowedIsAReadError) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limits this test sets";
+#endif
+  Firmware big = sample_firmware();
+  big.table.resize(std::size_t{48} << 20);  // beyond the entry point's table length: never walked
+  for (const rlim_t megabytes : {rlim_t{12}, rlim_t{32}}) {
+    const auto run = Sandbox().with_firmware(big).with_limit(RLIMIT_AS, megabytes << 20).run(tool({}));
+    const std::string context = "address space limit " + std::to_string(megabytes) + " MiB";
+    EXPECT_EQ(run.signal, 0) << context << run;
+    EXPECT_EQ(run.out, "") << context << run;
+    EXPECT_EQ(run.err,
+              "Error: Unable to read /sys/firmware/dmi/tables/DMI\n\nCaused by:\n    Cannot allocate memory (os error "
+              "12)\n")
+        << context << run;
+    EXPECT_EQ(run.status, 1) << context << run;
+  }
 }
 
 // Runs as an unprivileged user on tables that only root may read, as on a

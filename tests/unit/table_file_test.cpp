@@ -29,9 +29,11 @@ namespace tavik {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using ReadResult = std::expected<Bytes, ErrorChain>;
+using ReadResult = std::expected<FileBytes, ErrorChain>;
 
 Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+Bytes held(const FileBytes& table) { return Bytes(table.bytes().begin(), table.bytes().end()); }
 
 // Every value 0..255 in turn, so that lost, repeated or shifted bytes show.
 Bytes byte_pattern(std::size_t size) {
@@ -89,7 +91,7 @@ TEST_F(TableFileTest, ReadsEveryByteOfARegularFile) {
     const Bytes content = byte_pattern(size);
     const auto result = read_table_file(file_with("table-" + std::to_string(size), content).c_str());
     ASSERT_TRUE(result.has_value()) << result.error().message();
-    EXPECT_EQ(*result, content);
+    EXPECT_EQ(held(*result), content);
   }
 }
 
@@ -114,7 +116,7 @@ TEST_F(TableFileTest, ReportedSizeIsOnlyAHint) {
     ASSERT_NE(static_cast<std::size_t>(status.st_size), std::string_view(c.content).size());
     const auto result = read_table_file(c.path);
     ASSERT_TRUE(result.has_value()) << result.error().message();
-    EXPECT_EQ(*result, bytes_of(c.content));
+    EXPECT_EQ(held(*result), bytes_of(c.content));
   }
   if (!absent.empty()) GTEST_SKIP() << "not on this machine, so not checked:" << absent;
 }
@@ -232,7 +234,7 @@ TEST_F(TableFileTest, ReadsAFifoUntilItsWriterCloses) {
   writer.close();
   const auto result = reader.finish();
   ASSERT_TRUE(result.has_value()) << result.error().message();
-  EXPECT_EQ(*result, expected);
+  EXPECT_EQ(held(*result), expected);
 }
 
 // Open flags of every descriptor of this process that refers to `path`.
@@ -310,7 +312,7 @@ TEST_F(TableFileTest, RetriesOpenAndReadInterruptedBySignals) {
   ::sigaction(SIGUSR1, &previous, nullptr);
 
   ASSERT_TRUE(result.has_value()) << result.error().message();
-  EXPECT_EQ(*result, bytes_of("after two signals"));
+  EXPECT_EQ(held(*result), bytes_of("after two signals"));
 }
 
 TEST_F(TableFileTest, MissingFileCannotBeOpened) {
