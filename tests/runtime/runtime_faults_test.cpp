@@ -1,0 +1,44 @@
+// How the executable ends when memory runs out or libstdc++ finds one of its
+// preconditions broken: status 101 with "out of memory", or an abort with
+// the library's message, where the library would throw an exception that
+// nothing in the tool catches. This test program links the executable's
+// handlers, as the tool does.
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RuntimeFaults, ExhaustedMemoryEndsWithStatus101) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reports an allocation this large itself";
+#endif
+  // The largest size a vector of bytes accepts: no allocator can give it.
+  std::vector<char> bytes;
+  EXPECT_EXIT(bytes.reserve(bytes.max_size()), ::testing::ExitedWithCode(101), "^tavik-serial: out of memory\n$");
+}
+
+TEST(RuntimeFaults, BrokenLibraryPreconditionAborts) {
+  const struct {
+    const char* fault;
+    void (*run)();
+    const char* message;
+  } cases[] = {
+      {"vector beyond its largest size",
+       [] {
+         std::vector<char> bytes;
+         bytes.reserve(bytes.max_size() + 1);
+       },
+       "^tavik-serial: internal error: vector::reserve\n$"},
+      {"substring past the end", [] { (void)std::string("ab").substr(3); },
+       "^tavik-serial: internal error: basic_string::substr: __pos \\(which is 3\\) > this->size\\(\\) \\(which is 2\\)\n$"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EXIT(c.run(), ::testing::KilledBySignal(SIGABRT), c.message) << c.fault;
+  }
+}
+
+}  // namespace
