@@ -20,7 +20,7 @@
 
 #include <cstddef>
 #include <new>
-#include <string>
+#include <string_view>
 
 #include "cli/line_output.h"
 #include "cli/write_all.h"
@@ -41,6 +41,7 @@ namespace {
   char line[256];
   std::size_t length = sizeof PREFIX - 1;
   ::memcpy(line, PREFIX, length);
+  if (what == nullptr) what = "";
   const std::size_t what_length = ::strnlen(what, sizeof line - length - 1);
   ::memcpy(line + length, what, what_length);
   length += what_length;
