@@ -235,14 +235,6 @@ TEST_F(OutputStreams, ClosedStdoutDiscardsOutputAndKeepsTheStatus) {
       {"healthy tables", Sandbox().with_firmware(sample_firmware()), tool({"-r"}), 0, ""},
       {"healthy tables", Sandbox().with_firmware(sample_firmware()).with_stdin_closed(), tool({}), 0, ""},
       {"no tables", Sandbox(), tool({}), 1, missing_file_report("/sys/firmware/dmi/tables/smbios_entry_point")},
-      // Allowed only two descriptors, the set-up cannot ask about all three
-      // standard ones at once and asks one at a time: descriptor 1 is still
-      // reopened, so the firmware file finds no free descriptor. Were it left
-      // closed, the files would open on it and the result would go into them.
-      {"healthy tables, at most 2 descriptors", Sandbox().with_firmware(sample_firmware()).with_limit(RLIMIT_NOFILE, 2),
-       tool({}), 1,
-       "Error: Can't open /sys/firmware/dmi/tables/smbios_entry_point\n\nCaused by:\n    Too many open files (os "
-       "error 24)\n"},
   };
   for (const ClosedCase& c : cases) {
     const auto run = Sandbox(c.sandbox).with_stdout(Stream::Closed).run(c.argv);
@@ -250,6 +242,26 @@ TEST_F(OutputStreams, ClosedStdoutDiscardsOutputAndKeepsTheStatus) {
     EXPECT_EQ(run.status, c.status) << context << run;
     EXPECT_EQ(run.err, c.err) << context << run;
   }
+}
+
+// Allowed only two descriptors, the set-up cannot ask about all three
+// standard ones at once and asks one at a time: descriptor 1 is still
+// reopened, so the firmware file finds no free descriptor. Were it left
+// closed, the files would open on it and the result would go into them.
+TEST_F(OutputStreams, ClosedStdoutIsReopenedUnderATwoDescriptorLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the AddressSanitizer runtime cannot start with only two descriptors allowed";
+#endif
+  const auto run = Sandbox()
+                       .with_firmware(sample_firmware())
+                       .with_limit(RLIMIT_NOFILE, 2)
+                       .with_stdout(Stream::Closed)
+                       .run(tool({}));
+  EXPECT_EQ(run.err,
+            "Error: Can't open /sys/firmware/dmi/tables/smbios_entry_point\n\nCaused by:\n    Too many open files (os "
+            "error 24)\n")
+      << run;
+  EXPECT_EQ(run.status, 1) << run;
 }
 
 TEST_F(OutputStreams, AllStandardStreamsClosed) {
