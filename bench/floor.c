@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026 The tavik-serial authors
+
 /* The least a run of the tool can cost: a static C program that opens and
  * reads the same two firmware files whole and writes one 33-byte line, the
  * size of a machine serial number and its line feed. bench/run times the

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # Whole-process figures of the tool next to the floor program and Debian's
 # dmidecode, measured on one machine's real tables. bench/run starts it
 # inside a private mount namespace, where it puts the tables at the real

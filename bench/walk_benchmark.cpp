@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026 The tavik-serial authors
+
 // Times the structure walk on synthetic tables from 4 KiB to 16 MiB and on
 // the real tables, next to memchr passes over the same bytes, then checks the
 // walk's targets (see walk_checks.h).

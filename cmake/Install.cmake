@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # Install rules and the Debian package built from them with
 # `cpack -G DEB` in a release build folder.
 #

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # Run by cpack after it has written the package. cpack gives the three
 # members of a .deb's outer ar archive the modes that the umask of whoever
 # ran it left on their temporary files (0644 under umask 022, 0664 under

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # Release builds are reproducible: the same commit gives the same bytes,
 # whichever folder it is built in and whenever. Debug builds keep their real
 # paths so that a debugger finds the sources.

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # The version line carries the git commit of the checkout being built. The
 # revision is looked up at build time, not only at configure time, so that a
 # rebuild after a new commit shows the new commit without re-running cmake.

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # Warnings every target of the project is built with. The test configuration
 # turns them into errors so that a new warning cannot slip into main.
 add_library(tavik_warnings INTERFACE)

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # Writes the source revision header; leaves the file untouched when the
 # revision has not changed, so that an unchanged tree does not relink.
 set(revision "0000000000000000000000000000000000000000")

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026 The tavik-serial authors
+
 // Fuzz target: locate_entry_point on arbitrary entry point files, compared
 // with a model of its rules.
 

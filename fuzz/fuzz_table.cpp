@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026 The tavik-serial authors
+
 // Fuzz target: an entry point file and a table file packed into one input
 // (see split_firmware_input), run through everything the modes do with a
 // table: the walk, the identity, the machine serial, the UUIDs and the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026 The tavik-serial authors
+
 // Writes the seed corpus of the fuzz targets:
 //   OUT_DIR/entry_point/  entry point files
 //   OUT_DIR/table/        entry point and table packed as fuzz_table reads them

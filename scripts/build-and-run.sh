@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # Builds tavik-serial and runs it on this machine.
 #
 #   bash scripts/build-and-run.sh

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # Installs what the tests need (on Debian 12, with apt-get) and runs every
 # test stage in scripts/test-stages/, in name order. Each stage is a script
 # NN-name.sh; the Debian packages it needs are listed one per line in

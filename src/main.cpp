@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026 The tavik-serial authors
+
 // tavik-serial: prints a stable machine serial number computed from the
 // firmware's SMBIOS tables, or the system UUID, the logical CPU count, the
 // version line or a report for the vendor.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026 The tavik-serial authors
+
 // sample-table-demo: shows tavik-serial at work on a made-up machine, for
 // computers that publish no SMBIOS tables (many containers and some virtual
 // machines). scripts/build-and-run.sh runs it after the real run.

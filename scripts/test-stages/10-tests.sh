@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # The unit and end-to-end tests, built with warnings as errors, in build/test
 # (TAVIK_TEST_BUILD_DIR names another folder).
 set -euo pipefail

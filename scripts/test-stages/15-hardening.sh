@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # The release binary: built as it ships (Release, warnings as errors) and
 # checked for its hardening with readelf; then run once to show that the
 # static PIE starts.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # The whole test suite once more, unit and end-to-end tests alike, with
 # everything (the tool's binary included) built with AddressSanitizer and
 # UndefinedBehaviorSanitizer and warnings as errors. Any report ends the

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # Install tree, man page, bash completion, Debian package (lintian and a
 # dpkg install-remove cycle), the capability option, and reproducible
 # release builds. Builds the release in build/packaging unless

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # The benchmarks are built like bench/run builds them (Release, warnings as
 # errors) so that they cannot rot, and the walk benchmark runs once on the
 # smallest synthetic table and the real tables as a smoke test. Nothing is

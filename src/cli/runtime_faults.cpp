@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026 The tavik-serial authors
+
 // How the process ends when the C++ runtime cannot go on: memory runs out,
 // or the standard library finds one of its own preconditions broken.
 //

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026 The tavik-serial authors
+
 // The command line through the real binary: the usage text, both error
 // texts, "--", the usage request, the command name taken from argv[0] and
 // an empty argv. Every run here happens on a machine without firmware tables

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026 The tavik-serial authors
+
 // The two firmware files and the diagnostic log, through the real binary:
 // what is read and in which order, the Debug lines of -v, the Error line of
 // a malformed structure, and every reason an entry point file is refused.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026 The tavik-serial authors
+
 // The four modes through the real binary on fixture tables: the machine
 // serial number checked against md5sum, the missing-structure failures, the
 // system UUID and its failures, the CPU count under a narrowed affinity

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026 The tavik-serial authors
+
 // Every real machine in the dumps folder, through the real binary: the
 // default mode, -u and -r print what the folder's INDEX.md implies. The
 // digest is taken here by md5sum from the INDEX's raw Serial Number bytes,

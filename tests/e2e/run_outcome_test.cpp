@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026 The tavik-serial authors
+
 // What a run ends with, through the real binary: the version line, the mode
 // chosen when several are asked for, the final error report and its status,
 // and what happens when the standard streams are closed or cannot be

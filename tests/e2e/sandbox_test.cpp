@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026 The tavik-serial authors
+
 // The sandbox's own tests: every end-to-end test trusts that it lays out the
 // files, streams, user and arguments it was asked for, so those are checked
 // here with ordinary system programs in place of the tool.

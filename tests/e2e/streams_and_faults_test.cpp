@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026 The tavik-serial authors
+
 // Faults around a run, through the real binary: standard streams that fail
 // while the run is under way, firmware files that cannot be read, a user
 // without the right to read them (and the file capability that grants it),

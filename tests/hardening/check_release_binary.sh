@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # Checks that a release build of tavik-serial carries its hardening:
 #   - a static PIE: ELF type DYN, no program interpreter, no NEEDED library,
 #     linked with the static-PIE start file rcrt1.o;

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # TAVIK_INSTALL_SETCAP: an install into a prefix grants the binary
 # cap_dac_read_search, a staged (DESTDIR) install does not, and a package
 # built with the option grants it in its postinst. The capability is

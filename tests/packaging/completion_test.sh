@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # The bash completion offers every option of the built binary's usage text
 # and the bare word "help", narrows them by the word being typed, and is
 # found by bash-completion's loader under the name it is installed as.

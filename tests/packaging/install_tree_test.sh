@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # What `cmake --install` puts where: with DESTDIR and a prefix, and with a
 # prefix alone; the files' modes and contents; no capability unless asked.
 #

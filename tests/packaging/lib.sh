@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # Shared by the packaging checks: each check prints "ok" or "FAIL" with what
 # it saw, and the script ends with the count and a status that says whether
 # any check failed. Sourced, not run.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # The man page: both roff checkers find nothing to say, and it documents
 # what the built binary really offers (every option of its usage text, with
 # the usage text's own description) under the binary's version.

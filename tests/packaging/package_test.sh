@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # The Debian package: its control fields and files, lintian's verdict, and
 # an install-run-remove cycle with dpkg on this machine that must leave
 # nothing behind.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # Two release builds of the same commit, from two clones in different
 # folders, built one after the other under a different umask and time zone,
 # give byte-identical binaries and Debian packages; neither binary holds a

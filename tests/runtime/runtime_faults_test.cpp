@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026 The tavik-serial authors
+
 // How the executable ends when memory runs out or libstdc++ finds one of its
 // preconditions broken: status 101 with "out of memory", or an abort with
 // the library's message, where the library would throw an exception that

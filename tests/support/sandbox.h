@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026 The tavik-serial authors
+
 #pragma once
 
 // Runs a program, by default the built tavik-serial, the way a user would,

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026 The tavik-serial authors
+
 #pragma once
 
 // Test fixtures for tests that run the built tool in a Sandbox.

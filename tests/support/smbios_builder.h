@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026 The tavik-serial authors
+
 #pragma once
 
 // Builds SMBIOS entry points and structure tables byte by byte, so that a

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026 The tavik-serial authors
+
 // The fuzz targets' property checks, run in every test build on the inputs
 // that matter most: the real machines' tables, and every input a fuzzing
 // run once found and that was kept in fuzz/regressions/ after its fix.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026 The tavik-serial authors
+
 // The serial number and UUID of every real machine in the dumps folder, as
 // the folder's INDEX.md records them. The expected digest is also computed
 // here, straight from the INDEX's identity strings, so a disagreement shows

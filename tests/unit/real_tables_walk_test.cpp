@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026 The tavik-serial authors
+
 // Walks the tables of every real machine in the dumps folder and compares
 // what the walk decodes with what the folder's INDEX.md says the tool's
 // rules give: the walk's end or the error it stops at, the three Serial

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026 The tavik-serial authors
+
 #include "identity/system_uuid.h"
 
 #include <gtest/gtest.h>
