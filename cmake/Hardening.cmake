@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # Hardening of the code the project builds.
 #
 # The tool parses bytes written by firmware and usually runs with raised
@@ -18,7 +20,18 @@
 
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
-add_compile_options(-fstack-protector-strong -fstack-clash-protection -fcf-protection=full)
+add_compile_options(-fstack-protector-strong -fstack-clash-protection)
+
+# Control-flow protection has a different form on each architecture: Intel
+# CET (shadow stack and indirect branch tracking) on x86, pointer
+# authentication and branch target identification on arm64.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86)$")
+  add_compile_options(-fcf-protection=full)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+  add_compile_options(-mbranch-protection=standard)
+else()
+  message(WARNING "tavik-serial: no control-flow protection known for ${CMAKE_SYSTEM_PROCESSOR}")
+endif()
 
 set(TAVIK_OPTIMISED_BUILD_TYPES Release MinSizeRel RelWithDebInfo)
 if(CMAKE_BUILD_TYPE IN_LIST TAVIK_OPTIMISED_BUILD_TYPES AND NOT TAVIK_SANITIZED)
