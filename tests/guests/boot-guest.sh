@@ -5,7 +5,7 @@
 # identity of lib.sh in its firmware tables, and captures its serial console
 # in LOG. The guest has no disk and no network: the kernel, the initramfs
 # and the firmware are all it gets. It powers itself off when done; a guest
-# that hangs is stopped after TIMEOUT seconds (default 600).
+# that hangs is stopped after TIMEOUT seconds (default 300).
 #
 #   boot-guest.sh FIRMWARE TABLES KERNEL INITRD LOG [WORKDIR]
 #
@@ -56,4 +56,4 @@ case "$firmware" in
 esac
 
 rm -f "$log"
-timeout "${TIMEOUT:-600}" "${command[@]}" "${common[@]}"
+timeout "${TIMEOUT:-300}" "${command[@]}" "${common[@]}"

@@ -149,19 +149,24 @@ fi
 
 # --- what the tool printed ---
 
+# The command line of each run of tests/guests/init.
+declare -A run_label=([serial]="tavik-serial" [uuid]="tavik-serial -u" [cpus]="tavik-serial -c"
+  [report]="tavik-serial -r" [verbose]="tavik-serial -v" [version]="tavik-serial -V"
+  [cpus-offline]="tavik-serial -c, CPU 1 offline" [report-offline]="tavik-serial -r, CPU 1 offline")
+
 # expect_run NAME STDOUT STDERR STATUS
 expect_run() {
-  local name=$1 problems=()
-  if [[ ! -e "$out/$name.status" ]]; then
+  local name=${run_label[$1]} problems=()
+  if [[ ! -e "$out/$1.status" ]]; then
     fail "$name" "no such run in the log"
     return
   fi
-  cmp -s <(printf '%s' "$2") "$out/$name.stdout" ||
-    problems+=("standard output, expected:" "$(printf '%s' "$2" | cat -A)" "actual:" "$(cat -A "$out/$name.stdout")")
-  cmp -s <(printf '%s' "$3") "$out/$name.stderr" ||
-    problems+=("standard error, expected:" "$(printf '%s' "$3" | cat -A)" "actual:" "$(cat -A "$out/$name.stderr")")
-  [[ "$(cat "$out/$name.status")" == "$4" ]] ||
-    problems+=("exit status, expected $4, actual $(cat "$out/$name.status")")
+  cmp -s <(printf '%s' "$2") "$out/$1.stdout" ||
+    problems+=("standard output, expected:" "$(printf '%s' "$2" | cat -A)" "actual:" "$(cat -A "$out/$1.stdout")")
+  cmp -s <(printf '%s' "$3") "$out/$1.stderr" ||
+    problems+=("standard error, expected:" "$(printf '%s' "$3" | cat -A)" "actual:" "$(cat -A "$out/$1.stderr")")
+  [[ "$(cat "$out/$1.status")" == "$4" ]] ||
+    problems+=("exit status, expected $4, actual $(cat "$out/$1.status")")
   if ((${#problems[@]})); then
     fail "$name" "${problems[@]}"
   else
