@@ -50,9 +50,6 @@ std::string expected_cause(Hostile hostile) {
 class HostileFiles : public SandboxTest {};
 
 TEST_F(HostileFiles, AreRefusedAtOnceInLittleMemory) {
-  // Reading any of these whole would take gigabytes, or for ever; the tool
-  // answers within an address space far smaller than that.
-  constexpr rlim_t ADDRESS_SPACE = rlim_t{32} << 20;
   for (const TableFile file : {TableFile::EntryPoint, TableFile::Table}) {
     const std::string path = file == TableFile::EntryPoint ? SANDBOX_ENTRY_POINT_PATH : SANDBOX_TABLE_PATH;
     for (const Hostile hostile : {Hostile::Fifo, Hostile::Zero, Hostile::Random, Hostile::Sparse}) {
@@ -60,8 +57,10 @@ TEST_F(HostileFiles, AreRefusedAtOnceInLittleMemory) {
       Sandbox sandbox;
       sandbox.with_firmware(sample_firmware()).with_time_limit(std::chrono::seconds(20));
 #if !defined(__SANITIZE_ADDRESS__)
-      // AddressSanitizer reserves far more address space than this.
-      sandbox.with_limit(RLIMIT_AS, ADDRESS_SPACE);
+      // Reading any of these whole would take gigabytes, or for ever; the
+      // tool answers within an address space far smaller than that.
+      // (AddressSanitizer reserves far more than this on its own.)
+      sandbox.with_limit(RLIMIT_AS, rlim_t{32} << 20);
 #endif
       const auto run = place(sandbox, hostile, file).run(tool({"-r"}));
       ASSERT_EQ(run.problem, "") << context << run;
