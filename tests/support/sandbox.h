@@ -164,9 +164,10 @@ class Sandbox {
   // measures nothing.
   Sandbox& with_time_limit(std::chrono::milliseconds limit);
   // Called in the test process with the program's pid once it has been
-  // started and before its standard output is read: with a Stream::FullPipe
-  // output, the program is then at its first write at the latest, and the
-  // inspection can look at it from outside (/proc/PID) while it waits.
+  // executed and before its standard output is read. With a Stream::FullPipe
+  // output the program cannot get past its first write until the
+  // inspection returns, so the inspection can wait for it there and look at
+  // it from outside (/proc/PID, see process_watch.h).
   Sandbox& while_running(std::function<void(pid_t)> inspect);
 
   RunResult run(const std::vector<std::string>& argv) const;
