@@ -387,6 +387,11 @@ TEST_F(OnlyStandardStreams, NothingElseIsOpenedForWritingOrChanged) {
       std::string line = buffer;
       if (!line.empty() && line.back() == '\n') line.pop_back();
       if (line.find("open") != std::string::npos) ++opens;
+      // The firmware files: read-only, kept from any program the tool might
+      // run, and opened without waiting for a FIFO's writer.
+      if (line.find("open") != std::string::npos && line.find("\"/sys/firmware/dmi/tables/") != std::string::npos) {
+        EXPECT_NE(line.find("O_RDONLY|O_NONBLOCK|O_CLOEXEC)"), std::string::npos) << line << "\n" << context;
+      }
       if (const auto violation = trace_violation(line, state)) {
         ADD_FAILURE() << *violation << ": " << line << "\n" << context;
       }
