@@ -52,7 +52,9 @@ endif()
 configure_file("${CMAKE_SOURCE_DIR}/cmake/CPackProjectConfig.cmake.in"
                "${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake" @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake")
-# Nor may the umask of whoever runs cpack show in the package.
+# Nor may the umask of whoever runs cpack show in the package: neither on
+# the staged files and folders nor on the members of the archive.
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_SOURCE_DIR}/cmake/NormalizeStagedModes.cmake")
 set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_SOURCE_DIR}/cmake/NormalizePackageModes.cmake")
 
 include(CPack)

@@ -14,6 +14,7 @@
 #include "identity/system_uuid.h"
 #include "identity/vendor_report.h"
 #include "log/log.h"
+#include "os/privileges.h"
 #include "smbios/entry_point.h"
 #include "smbios/table_file.h"
 
@@ -69,7 +70,7 @@ std::expected<void, ErrorChain> run_tool(const Options& options, LineOutput& out
     exit_with_fault("Must not fail: " + installed.error().message());
   }
 
-  auto entry_point_bytes = read_table_file(SMBIOS_ENTRY_POINT_PATH);
+  auto entry_point_bytes = read_table_file(SMBIOS_ENTRY_POINT_PATH, SMBIOS_ENTRY_POINT_LONGEST);
   if (!entry_point_bytes) return std::unexpected(std::move(entry_point_bytes.error()));
 
   auto entry_point = locate_entry_point(entry_point_bytes->bytes());
@@ -78,8 +79,12 @@ std::expected<void, ErrorChain> run_tool(const Options& options, LineOutput& out
         ErrorChain::from_message("Unable to find a SMBIOS entry point: " + entry_point.error().text()));
   }
 
-  auto table = read_table_file(DMI_TABLE_PATH);
+  auto table = read_table_file(DMI_TABLE_PATH, DMI_TABLE_LONGEST);
   if (!table) return std::unexpected(std::move(table.error()));
+  // The two root-only files were all that needed a privilege. What follows
+  // decodes bytes that anyone who controls the firmware (or the files)
+  // chose, and reads the world-readable online CPU list; it runs with none.
+  if (auto dropped = drop_all_capabilities(); !dropped) return std::unexpected(std::move(dropped.error()));
 
   return run_mode(choose_mode(options), *entry_point, table->bytes(), output);
 }

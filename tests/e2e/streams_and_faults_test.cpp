@@ -9,6 +9,7 @@
 
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include "process_watch.h"
 #include "sandbox_fixture.h"
 #include "scratch_folder.h"
 
@@ -39,6 +41,8 @@ const char* stream_name(Stream stream) {
     case Stream::BrokenPipe: return "broken pipe";
     case Stream::Full: return "/dev/full";
     case Stream::IntoStdout: return "into stdout";
+    case Stream::FullPipe: return "full pipe";
+    case Stream::FullNonBlockingPipe: return "full non-blocking pipe";
   }
   return "?";
 }
@@ -118,6 +122,33 @@ TEST_F(StreamFaults, LogLinesThatCannotBeWrittenChangeNothing) {
   }
 }
 
+class NonBlockingOutput : public SandboxTest {};
+
+// Standard output may be a descriptor shared with a parent that made it
+// non-blocking; a full pipe then answers EAGAIN. The tool waits until the
+// pipe takes more: the test reads only once the tool sleeps waiting (or has
+// ended), and the report comes out whole.
+TEST_F(NonBlockingOutput, FullPipeIsWaitedForAndWrittenWhole) {
+  bool waited = false;
+  const auto run = Sandbox()
+                       .with_firmware(sample_firmware())
+                       .with_stdout(Stream::FullNonBlockingPipe)
+                       .while_running([&waited](pid_t pid) {
+#ifdef SYS_poll
+                         waited = wait_until_sleeping_in(pid, {SYS_poll, SYS_ppoll});
+#else
+                         waited = wait_until_sleeping_in(pid, {SYS_ppoll});
+#endif
+                       })
+                       .run(tool({"-r"}));
+  EXPECT_TRUE(waited) << "the tool never waited for the pipe" << run;
+  EXPECT_EQ(run.out, "hid = \"" + std::string(SAMPLE_SERIAL) + "\"\nsystem_uuid = \"" + SAMPLE_UUID_TEXT +
+                         "\"\nPROC = " + std::to_string(get_nprocs()) + "\n")
+      << run;
+  EXPECT_EQ(run.err, "") << run;
+  EXPECT_EQ(run.status, 0) << run;
+}
+
 class FileFaults : public SandboxTest {};
 
 TEST_F(FileFaults, DirectoryInPlaceOfAFileIsAReadError) {
@@ -140,18 +171,17 @@ TEST_F(FileFaults, DirectoryInPlaceOfAFileIsAReadError) {
   EXPECT_EQ(table.status, 1) << table;
 }
 
-// A table file larger than the memory the process may have: the read
-// fails with the system's out-of-memory error, reported like any other read
-// error. The file is 48 MiB, and the first reservation is capped at 16 MiB:
-// under a 12 MiB limit that reservation is refused, under 32 MiB the growth
-// after it.
+// A table file larger than the memory the process may have, though not
+// too large for a table: the read fails with the system's out-of-memory
+// error, reported like any other read error. The file is 14 MiB, and the
+// buffer reserved for it at once is refused under a 12 MiB limit.
 TEST_F(FileFaults, TableLargerThanTheMemoryAllowedIsAReadError) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limits this test sets";
 #endif
   Firmware big = sample_firmware();
-  big.table.resize(std::size_t{48} << 20);  // beyond the entry point's table length: never walked
-  for (const rlim_t megabytes : {rlim_t{12}, rlim_t{32}}) {
+  big.table.resize(std::size_t{14} << 20);  // beyond the entry point's table length: never walked
+  for (const rlim_t megabytes : {rlim_t{12}}) {
     const auto run = Sandbox().with_firmware(big).with_limit(RLIMIT_AS, megabytes << 20).run(tool({}));
     const std::string context = "address space limit " + std::to_string(megabytes) + " MiB";
     EXPECT_EQ(run.signal, 0) << context << run;
@@ -357,6 +387,11 @@ TEST_F(OnlyStandardStreams, NothingElseIsOpenedForWritingOrChanged) {
       std::string line = buffer;
       if (!line.empty() && line.back() == '\n') line.pop_back();
       if (line.find("open") != std::string::npos) ++opens;
+      // The firmware files: read-only, kept from any program the tool might
+      // run, and opened without waiting for a FIFO's writer.
+      if (line.find("open") != std::string::npos && line.find("\"/sys/firmware/dmi/tables/") != std::string::npos) {
+        EXPECT_NE(line.find("O_RDONLY|O_NONBLOCK|O_CLOEXEC)"), std::string::npos) << line << "\n" << context;
+      }
       if (const auto violation = trace_violation(line, state)) {
         ADD_FAILURE() << *violation << ": " << line << "\n" << context;
       }

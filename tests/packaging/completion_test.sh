@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: Apache-2.0
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # The bash completion offers every option of the built binary's usage text
-# and the bare word "help", narrows them by the word being typed, and is
+# and the bare word "help", narrows them by the word being typed, offers
+# nothing after a help request, "--" or the version option, and is
 # found by bash-completion's loader under the name it is installed as.
 #
 #   bash tests/packaging/completion_test.sh BINARY
@@ -53,6 +54,12 @@ expect_equal "'--ver' offers --verbose and --version" "$(printf '%s\n' --verbose
 expect_equal "'-V' offers itself" "-V" "$(complete_words "$direct" -V)"
 expect_equal "'h' offers help" "help" "$(complete_words "$direct" h)"
 expect_equal "'-x' offers nothing" "" "$(complete_words "$direct" -x)"
+# After a help request, the end of the options or the version option,
+# nothing else is useful.
+for final in --help help -- -V --version; do
+  expect_equal "after '$final' nothing is offered" "" "$(complete_words "$direct" "$final" "")"
+  expect_equal "after -v '$final' nothing is offered, even for '-'" "" "$(complete_words "$direct" -v "$final" -)"
+done
 
 # bash-completion loads a command's completion on first use from
 # <dir>/bash-completion/completions/<command>, <dir> taken from

@@ -49,7 +49,7 @@ done
 for status in 0 1 101; do
   if section "EXIT STATUS" | grep -qE "^ +$status( |\$)"; then pass "exit status $status documented"; else fail "exit status $status documented"; fi
 done
-for file in /sys/firmware/dmi/tables/smbios_entry_point /sys/firmware/dmi/tables/DMI; do
+for file in /sys/firmware/dmi/tables/smbios_entry_point /sys/firmware/dmi/tables/DMI /sys/devices/system/cpu/online; do
   if section FILES | grep -qF "$file"; then pass "FILES names $file"; else fail "FILES names $file"; fi
 done
 

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
-# Two release builds of the same commit, from two clones in different
-# folders, built one after the other under a different umask and time zone,
-# give byte-identical binaries and Debian packages; neither binary holds a
-# path of the folder it was built in, and every time stamp in the package is
-# the commit's.
+# Release builds of the same commit, from clones in different folders,
+# built one after the other under the umasks 022, 077 and 027 and in
+# different time zones, give byte-identical binaries and packages (every
+# package file cpack makes: the Debian package, and whatever other format
+# the build packages too); the package built under the strictest umask is
+# lintian clean; no binary holds a path of the folder it was built in, and
+# every time stamp in the Debian package is the commit's.
 #
 #   bash tests/packaging/reproducible_test.sh [REPO]
 #
@@ -24,35 +26,42 @@ trap 'rm -rf "$work"' EXIT
 echo "== reproducible release builds of $commit"
 
 # build_release SOURCE BUILD: clones the commit into SOURCE, builds the
-# release binary in BUILD and packages it there. SOURCE_DATE_EPOCH is left
-# for the build to find on its own.
+# release binary in BUILD and packages it there with the build's own
+# generators. SOURCE_DATE_EPOCH is left for the build to find on its own.
 build_release() {
   local source=$1 build=$2
   git clone -q --no-hardlinks "$repo" "$source" &&
     git -C "$source" checkout -q --detach "$commit" &&
     env -u SOURCE_DATE_EPOCH cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null &&
     env -u SOURCE_DATE_EPOCH cmake --build "$build" >/dev/null &&
-    (cd "$build" && env -u SOURCE_DATE_EPOCH cpack -G DEB >/dev/null)
+    (cd "$build" && env -u SOURCE_DATE_EPOCH cpack >/dev/null)
 }
 
-first_source="$work/first/tavik-serial"
-first_build="$work/first/tavik-serial/build/release"
-second_source="$work/another-folder/checkout-2"
-second_build="$work/another-folder/out"
+# package_files BUILD: the names of the package files cpack left in BUILD.
+package_files() {
+  find "$1" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.rpm' \) -printf '%f\n' | sort
+}
 
-if output=$( (umask 022; TZ=UTC build_release "$first_source" "$first_build") 2>&1); then
-  pass "first build, in $first_source"
-else
-  fail "first build, in $first_source" "$output"
-fi
-# Different times: the second build starts after the first ended, and its
-# clone's files are newer.
-sleep 2
-if output=$( (umask 002; TZ=Pacific/Auckland build_release "$second_source" "$second_build") 2>&1); then
-  pass "second build, in $second_source"
-else
-  fail "second build, in $second_source" "$output"
-fi
+# One build per umask, each in a folder of its own, each starting after the
+# one before ended (so its clone's files are newer), in a time zone of its
+# own. 077 and 027 would leave folders only their owner (or group) may
+# enter if anything in the build or the packaging kept the umask's mark.
+builds=(
+  "022 UTC $work/first/tavik-serial $work/first/tavik-serial/build/release"
+  "077 Pacific/Auckland $work/another-folder/checkout-2 $work/another-folder/out"
+  "027 America/Los_Angeles $work/third/src $work/third/build"
+)
+build_dirs=()
+for entry in "${builds[@]}"; do
+  read -r mask zone source build <<<"$entry"
+  if output=$( (umask "$mask"; TZ=$zone build_release "$source" "$build") 2>&1); then
+    pass "build under umask $mask, in $source"
+  else
+    fail "build under umask $mask, in $source" "$output"
+  fi
+  build_dirs+=("$build")
+done
+first_build=${build_dirs[0]}
 
 # compare NAME FIRST SECOND: the two files have the same bytes.
 compare() {
@@ -62,14 +71,39 @@ compare() {
     fail "$1 identical" "$(cmp "$2" "$3" 2>&1)" "$(ls -l "$2" "$3" 2>&1)"
   fi
 }
-compare "binary" "$first_build/src/tavik-serial" "$second_build/src/tavik-serial"
+first_packages=$(package_files "$first_build")
+if [[ "$first_packages" == *.deb* ]]; then
+  pass "the build makes a Debian package"
+else
+  fail "the build makes a Debian package" "package files: ${first_packages:-none}"
+fi
+for i in "${!builds[@]}"; do
+  ((i == 0)) && continue
+  read -r mask _ <<<"${builds[$i]}"
+  build=${build_dirs[$i]}
+  compare "binary, umask 022 and $mask" "$first_build/src/tavik-serial" "$build/src/tavik-serial"
+  expect_equal "same package files, umask 022 and $mask" "$first_packages" "$(package_files "$build")"
+  for name in $first_packages; do
+    compare "$name, umask 022 and $mask" "$first_build/$name" "$build/$name"
+  done
+done
 first_deb=$(ls "$first_build"/tavik-serial_*.deb 2>/dev/null)
-second_deb=$(ls "$second_build"/tavik-serial_*.deb 2>/dev/null)
-compare "Debian package" "$first_deb" "$second_deb"
+
+# Identical bytes say the strict umask left no mark; lintian says that what
+# they hold is what Debian expects (it would flag folders of mode 0700).
+strict_deb=$(ls "${build_dirs[1]}"/tavik-serial_*.deb 2>/dev/null)
+if [[ -f "$strict_deb" ]]; then
+  report=$(lintian --fail-on none "$strict_deb" 2>&1 | grep -v 'running with root privileges')
+  if grep -qE '^[EW]: ' <<<"$report"; then
+    fail "lintian on the package built under umask 077" "$report"
+  else
+    pass "lintian on the package built under umask 077"
+  fi
+fi
 
 # The source and build folders must not leak into the binary, whatever
 # reaches it (__FILE__, std::source_location, debug or note sections).
-for build in "$first_build" "$second_build"; do
+for build in "${build_dirs[@]}"; do
   leaks=$(strings -a "$build/src/tavik-serial" | grep -F -e "$work" | head -n3)
   expect_equal "no build path inside $build/src/tavik-serial" "" "$leaks"
 done

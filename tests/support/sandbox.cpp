@@ -7,6 +7,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <ostream>
@@ -105,10 +106,47 @@ struct Streams {
   std::array<Descriptor, 3> child_ends;
   Descriptor out_reader;
   Descriptor err_reader;
+  std::size_t out_filler = 0;  // bytes put into a Stream::FullPipe beforehand
 };
 
-std::optional<std::string> open_output_stream(Stream stream, Descriptor& child_end, Descriptor& reader) {
+constexpr char FILLER_BYTE = '#';
+
+// Writes filler bytes into the pipe until it takes no more; the write end
+// is left non-blocking or not, as asked. Returns the count, or nullopt.
+std::optional<std::size_t> fill_pipe(int write_end, bool leave_non_blocking) {
+  const int flags = ::fcntl(write_end, F_GETFL);
+  if (flags < 0 || ::fcntl(write_end, F_SETFL, flags | O_NONBLOCK) != 0) return std::nullopt;
+  const std::string chunk(4096, FILLER_BYTE);
+  std::size_t filled = 0;
+  for (;;) {
+    const ssize_t written = ::write(write_end, chunk.data(), chunk.size());
+    if (written > 0) {
+      filled += static_cast<std::size_t>(written);
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EAGAIN) break;
+    return std::nullopt;
+  }
+  if (!leave_non_blocking && ::fcntl(write_end, F_SETFL, flags & ~O_NONBLOCK) != 0) return std::nullopt;
+  return filled;
+}
+
+std::optional<std::string> open_output_stream(Stream stream, Descriptor& child_end, Descriptor& reader,
+                                              std::size_t* filler = nullptr) {
   switch (stream) {
+    case Stream::FullPipe:
+    case Stream::FullNonBlockingPipe: {
+      if (filler == nullptr) return std::string("a full pipe is for standard output only");
+      auto pipe = make_pipe();
+      if (!pipe) return std::string("pipe: ") + strerror(errno);
+      const auto filled = fill_pipe(pipe->write_end.get(), stream == Stream::FullNonBlockingPipe);
+      if (!filled) return std::string("filling a pipe: ") + strerror(errno);
+      *filler = *filled;
+      child_end = std::move(pipe->write_end);
+      reader = std::move(pipe->read_end);
+      return std::nullopt;
+    }
     case Stream::Captured: {
       auto pipe = make_pipe();
       if (!pipe) return std::string("pipe: ") + strerror(errno);
@@ -139,7 +177,9 @@ std::optional<std::string> open_streams(bool stdin_closed, Stream out, Stream er
     if (streams.child_ends[0].get() < 0) return std::string("/dev/null: ") + strerror(errno);
   }
   if (out == Stream::IntoStdout) return std::string("Stream::IntoStdout is for standard error only");
-  if (auto problem = open_output_stream(out, streams.child_ends[1], streams.out_reader)) return problem;
+  if (auto problem = open_output_stream(out, streams.child_ends[1], streams.out_reader, &streams.out_filler)) {
+    return problem;
+  }
   if (err == Stream::IntoStdout) {
     if (streams.child_ends[1].get() >= 0) {
       streams.child_ends[2] = above_standard_streams(::dup(streams.child_ends[1].get()));
@@ -154,6 +194,9 @@ ChildFile::Kind child_kind(auto planned_kind) {
   switch (planned_kind) {
     case Kind::Regular: return ChildFile::Kind::Regular;
     case Kind::Directory: return ChildFile::Kind::Directory;
+    case Kind::Fifo: return ChildFile::Kind::Fifo;
+    case Kind::Device: return ChildFile::Kind::Device;
+    case Kind::Sparse: return ChildFile::Kind::Sparse;
     case Kind::Absent: break;
   }
   return ChildFile::Kind::Absent;
@@ -166,6 +209,8 @@ ChildFile child_file(const char* path, const auto& planned) {
   file.data = planned.bytes.data();
   file.size = planned.bytes.size();
   file.mode = planned.mode;
+  file.device = planned.device.c_str();
+  if (planned.kind == decltype(planned.kind)::Sparse) file.size = static_cast<std::size_t>(planned.size);
   return file;
 }
 
@@ -239,6 +284,23 @@ Sandbox& Sandbox::directory_at(TableFile file) {
   return *this;
 }
 
+Sandbox& Sandbox::fifo_at(TableFile file) {
+  planned(file).kind = PlannedFile::Kind::Fifo;
+  return *this;
+}
+
+Sandbox& Sandbox::device_at(TableFile file, std::string device) {
+  planned(file).kind = PlannedFile::Kind::Device;
+  planned(file).device = std::move(device);
+  return *this;
+}
+
+Sandbox& Sandbox::sparse_file_at(TableFile file, off_t size) {
+  planned(file).kind = PlannedFile::Kind::Sparse;
+  planned(file).size = size;
+  return *this;
+}
+
 Sandbox& Sandbox::with_mode(TableFile file, mode_t mode) {
   planned(file).mode = mode;
   return *this;
@@ -290,6 +352,11 @@ Sandbox& Sandbox::with_program(std::string path) {
 
 Sandbox& Sandbox::with_time_limit(std::chrono::milliseconds limit) {
   time_limit_ = limit;
+  return *this;
+}
+
+Sandbox& Sandbox::while_running(std::function<void(pid_t)> inspect) {
+  inspect_ = std::move(inspect);
   return *this;
 }
 
@@ -391,13 +458,23 @@ RunResult Sandbox::start(const std::vector<std::string>* argv) const {
     reported = ::read(report->read_end.get(), &failure, sizeof failure);
   } while (reported < 0 && errno == EINTR);
 
+  const bool executed = reported != static_cast<ssize_t>(sizeof failure);
+  if (executed && inspect_) inspect_(child);
+
   ChildOutput output = collect_child_output(child, streams.out_reader.release(), streams.err_reader.release(),
                                             time_limit_);
   result.out = std::move(output.out);
+  if (streams.out_filler > 0) {
+    // The filler comes first and whole; what follows is the program's.
+    if (result.out.find_first_not_of(FILLER_BYTE) < streams.out_filler) {
+      result.problem = "sandbox: the filler of a full pipe came back changed";
+    }
+    result.out.erase(0, std::min(streams.out_filler, result.out.size()));
+  }
   result.err = std::move(output.err);
   result.status = output.status;
   result.signal = output.signal;
-  if (reported == static_cast<ssize_t>(sizeof failure)) {
+  if (!executed) {
     result.problem = describe_setup_failure(failure);
   } else if (output.killed_at_time_limit) {
     result.problem = "sandbox: killed after " + std::to_string(time_limit_.count()) + " ms (time limit)";

@@ -32,10 +32,14 @@
 //       .with_table(bytes)
 //       .without(TableFile::Table)          // that file is missing
 //       .directory_at(TableFile::Table)     // a directory stands at that path
+//       .fifo_at(TableFile::Table)          // a FIFO that no one ever writes
+//       .device_at(TableFile::Table, "/dev/zero")  // that device, bound there
+//       .sparse_file_at(TableFile::Table, size)    // a file of holes
 //       .unreadable(TableFile::Table)       // mode 0000 ...
 //       .as_user(NOBODY_UID, NOBODY_GID)    // ... and run unprivileged
 //       .with_dump("dell-latitude-d610")    // a real machine's two files
 //       .with_stdout(Stream::BrokenPipe)    // see Stream
+//       .while_running(inspect)             // called with the program's pid
 //       .with_stderr(Stream::IntoStdout)
 //       .with_stdin_closed()
 //       .run({"tavik-serial", "-v"});
@@ -63,6 +67,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -90,6 +95,12 @@ enum class Stream {
   Full,        // /dev/full: writes fail with ENOSPC
   IntoStdout,  // standard error only: the very pipe of a captured standard
                // output, so RunResult::out shows both streams in write order
+  // Standard output only: a captured pipe that is already full when the
+  // program starts, so its first write waits until the test reads. The test
+  // reads once the while_running inspection has returned; RunResult::out
+  // holds only what the program wrote.
+  FullPipe,
+  FullNonBlockingPipe,  // the same with O_NONBLOCK set: writes answer EAGAIN
 };
 
 // The unprivileged account of Debian ("nobody" / "nogroup").
@@ -118,6 +129,11 @@ class Sandbox {
   Sandbox& with_table(Bytes bytes);
   Sandbox& without(TableFile file);
   Sandbox& directory_at(TableFile file);
+  Sandbox& fifo_at(TableFile file);
+  // Binds the device file `device` (such as "/dev/zero") over that path.
+  Sandbox& device_at(TableFile file, std::string device);
+  // A file of `size` bytes that holds nothing but a hole: it costs no space.
+  Sandbox& sparse_file_at(TableFile file, off_t size);
   // Files are created with mode 0444; this sets another one (0000 makes the
   // file unreadable for any user but root, see as_user).
   Sandbox& with_mode(TableFile file, mode_t mode);
@@ -147,6 +163,12 @@ class Sandbox {
   // A safety net so that a hang fails the test instead of hanging CI; it
   // measures nothing.
   Sandbox& with_time_limit(std::chrono::milliseconds limit);
+  // Called in the test process with the program's pid once it has been
+  // executed and before its standard output is read. With a Stream::FullPipe
+  // output the program cannot get past its first write until the
+  // inspection returns, so the inspection can wait for it there and look at
+  // it from outside (/proc/PID, see process_watch.h).
+  Sandbox& while_running(std::function<void(pid_t)> inspect);
 
   RunResult run(const std::vector<std::string>& argv) const;
 
@@ -156,10 +178,12 @@ class Sandbox {
 
  private:
   struct PlannedFile {
-    enum class Kind { Absent, Regular, Directory };
+    enum class Kind { Absent, Regular, Directory, Fifo, Device, Sparse };
     Kind kind = Kind::Absent;
     Bytes bytes;
     mode_t mode = 0444;
+    std::string device;  // Kind::Device
+    off_t size = 0;      // Kind::Sparse
   };
 
   struct Prepared;
@@ -176,6 +200,7 @@ class Sandbox {
   std::vector<std::pair<int, rlim_t>> limits_;  // resource, value
   std::string program_;
   std::chrono::milliseconds time_limit_{30'000};
+  std::function<void(pid_t)> inspect_;
   std::string setup_problem_;  // from with_dump
 };
 

@@ -99,12 +99,29 @@ void lay_out_file(const ChildPlan& plan, const ChildFile& file) {
     case ChildFile::Kind::Directory:
       make_directory(plan, file.path, SetupStep::MakeDirectory);
       return;
+    case ChildFile::Kind::Fifo:
+      if (::mkfifo(file.path, 0600) != 0) fail(plan, SetupStep::MakeFifo, errno);
+      if (::chmod(file.path, file.mode) != 0) fail(plan, SetupStep::SetFileMode, errno);
+      return;
+    case ChildFile::Kind::Device:
     case ChildFile::Kind::Regular:
+    case ChildFile::Kind::Sparse:
       break;
   }
   const int fd = ::open(file.path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) fail(plan, SetupStep::CreateFile, errno);
-  if (!write_all_bytes(fd, file.data, file.size)) fail(plan, SetupStep::WriteFile, errno);
+  if (file.kind == ChildFile::Kind::Device) {
+    // The tmpfs is mounted nodev, but a bind mount brings the device's own
+    // mount with it; the empty file is only the place it is bound to.
+    ::close(fd);
+    if (::mount(file.device, file.path, nullptr, MS_BIND, nullptr) != 0) fail(plan, SetupStep::BindDevice, errno);
+    return;
+  }
+  if (file.kind == ChildFile::Kind::Sparse) {
+    if (::ftruncate(fd, static_cast<off_t>(file.size)) != 0) fail(plan, SetupStep::WriteFile, errno);
+  } else if (!write_all_bytes(fd, file.data, file.size)) {
+    fail(plan, SetupStep::WriteFile, errno);
+  }
   // fchmod rather than the open mode, which the umask would trim.
   if (::fchmod(fd, file.mode) != 0) fail(plan, SetupStep::SetFileMode, errno);
   ::close(fd);
@@ -169,6 +186,8 @@ std::string_view setup_step_text(SetupStep step) {
     case SetupStep::WriteFile: return "write a firmware file";
     case SetupStep::SetFileMode: return "set a firmware file's mode";
     case SetupStep::MakeDirectory: return "create a directory in place of a firmware file";
+    case SetupStep::MakeFifo: return "create a FIFO in place of a firmware file";
+    case SetupStep::BindDevice: return "bind a device over a firmware file";
     case SetupStep::SetUpStreams: return "set up the standard streams";
     case SetupStep::SwitchUser: return "switch to the requested user";
     case SetupStep::SetLimit: return "set a resource limit";

@@ -18,12 +18,13 @@
 namespace tavik::testing {
 
 struct ChildFile {
-  enum class Kind { Absent, Regular, Directory };
+  enum class Kind { Absent, Regular, Directory, Fifo, Device, Sparse };
   const char* path = nullptr;
   Kind kind = Kind::Absent;
   const std::uint8_t* data = nullptr;
-  std::size_t size = 0;
+  std::size_t size = 0;  // of `data`, or of the hole of a Sparse file
   mode_t mode = 0444;
+  const char* device = nullptr;  // Kind::Device: bound over `path`
 };
 
 struct ChildPlan {
@@ -72,6 +73,8 @@ enum class SetupStep : int {
   WriteFile,
   SetFileMode,
   MakeDirectory,
+  MakeFifo,
+  BindDevice,
   SetUpStreams,
   SwitchUser,
   SetLimit,

@@ -3,23 +3,15 @@
 
 #include "smbios/table_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -92,7 +84,7 @@ TEST_F(TableFileTest, ReadsEveryByteOfARegularFile) {
   for (std::size_t size : {0UL, 1UL, 31UL, 4095UL, 4096UL, 4097UL, 70000UL}) {
     SCOPED_TRACE(size);
     const Bytes content = byte_pattern(size);
-    const auto result = read_table_file(file_with("table-" + std::to_string(size), content).c_str());
+    const auto result = read_table_file(file_with("table-" + std::to_string(size), content).c_str(), DMI_TABLE_LONGEST);
     ASSERT_TRUE(result.has_value()) << result.error().message();
     EXPECT_EQ(held(*result), content);
   }
@@ -117,217 +109,64 @@ TEST_F(TableFileTest, ReportedSizeIsOnlyAHint) {
       continue;
     }
     ASSERT_NE(static_cast<std::size_t>(status.st_size), std::string_view(c.content).size());
-    const auto result = read_table_file(c.path);
+    const auto result = read_table_file(c.path, DMI_TABLE_LONGEST);
     ASSERT_TRUE(result.has_value()) << result.error().message();
     EXPECT_EQ(held(*result), bytes_of(c.content));
   }
   if (!absent.empty()) GTEST_SKIP() << "not on this machine, so not checked:" << absent;
 }
 
-// Waits until `condition` holds; false if it still does not after ten
-// seconds, so that a broken reader fails the test instead of hanging it.
-template <typename Condition>
-bool eventually(Condition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// The kernel publishes the tables as regular files. Whatever else stands at
+// a path is refused right after the open, which does not wait for a FIFO's
+// writer, and before a single read: a FIFO could block for ever and a
+// device such as /dev/zero never ends.
+TEST_F(TableFileTest, RefusesWhatIsNotARegularFileAtOnce) {
+  const std::string pipe = fifo("no-writer");
+  for (const std::string& path : {pipe, std::string("/dev/zero"), std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    expect_failure(read_table_file(path.c_str(), DMI_TABLE_LONGEST), "Unable to read " + path,
+                   "Invalid argument (os error 22)");
   }
-  return true;
 }
 
-// Runs read_table_file on a FIFO in a thread of its own, with the test as
-// the writer at the other end. The test can see which call the reader is
-// blocked in, so it can act at a known point of the read.
-class FifoRead {
- public:
-  explicit FifoRead(std::string path)
-      : path_(std::move(path)), thread_([this] {
-          reader_id_ = static_cast<pid_t>(::gettid());
-          result_ = read_table_file(path_.c_str());
-        }) {}
-  // A test that stopped early may leave the reader asleep in open: a writer
-  // that comes and goes lets it through to the end of the file.
-  ~FifoRead() {
-    if (!thread_.joinable()) return;
-    const int writer = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (writer >= 0) ::close(writer);
-    thread_.join();
+// A file longer than the bound is refused: by the size it reports when
+// that is already too large (at once, however large the file is), and by
+// the read itself when the reported size says nothing, as in procfs, or is
+// outgrown while the file is read.
+TEST_F(TableFileTest, RefusesAFileLongerThanTheBound) {
+  const std::string at_bound = file_with("at-bound", byte_pattern(100));
+  const auto whole = read_table_file(at_bound.c_str(), 100);
+  ASSERT_TRUE(whole.has_value()) << whole.error().message();
+  EXPECT_EQ(held(*whole), byte_pattern(100));
+
+  const std::string over_bound = file_with("over-bound", byte_pattern(101));
+  const std::string sparse = file_with("sparse", {});
+  ASSERT_EQ(::truncate(sparse.c_str(), off_t{3} << 30), 0);  // 3 GiB of holes, no disk space
+  const struct {
+    std::string path;
+    std::size_t longest;
+  } cases[] = {
+      {over_bound, 100},
+      {sparse, DMI_TABLE_LONGEST},
+      {"/proc/sys/kernel/ostype", 4},  // reports 0 bytes, holds "Linux\n"
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    expect_failure(read_table_file(c.path.c_str(), c.longest), "Unable to read " + c.path,
+                   "File too large (os error 27)");
   }
-
-  // Waits until the reader sleeps inside the system call `number` (as
-  // /proc shows it); false if that does not happen within ten seconds.
-  bool wait_until_blocked_in(long number) const {
-    return eventually([&] { return current_system_call() == number; });
-  }
-
-  void interrupt(int signal_number) { ::pthread_kill(thread_.native_handle(), signal_number); }
-
-  ReadResult finish() {
-    thread_.join();
-    return std::move(result_);
-  }
-
- private:
-  // The number of the system call the reader sleeps in, or -1 while it runs.
-  long current_system_call() const {
-    const pid_t id = reader_id_.load();
-    if (id == 0) return -1;
-    const std::string path = "/proc/self/task/" + std::to_string(id) + "/syscall";
-    char text[64] = {};
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    const ssize_t got = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
-    if (got <= 0 || text[0] < '0' || text[0] > '9') return -1;  // "running", or "-1 ..." in user space
-    return std::strtol(text, nullptr, 10);
-  }
-
-  const std::string path_;
-  std::atomic<pid_t> reader_id_{0};
-  ReadResult result_ = std::unexpected(ErrorChain::from_message("not read"));
-  std::thread thread_;
-};
-
-// The test's end of a FIFO; closing it ends the reader's file. Declared
-// after the FifoRead, it is closed before the reader is joined.
-class FifoWriter {
- public:
-  // Opening without O_NONBLOCK would sleep for ever if the reader never
-  // came; this fails after a while instead.
-  explicit FifoWriter(const std::string& path) {
-    eventually([&] { return (fd_ = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; });
-    if (fd_ >= 0) ::fcntl(fd_, F_SETFL, O_WRONLY);
-  }
-  ~FifoWriter() { close(); }
-
-  bool is_open() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
-  void close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  int bytes_waiting() const {
-    int count = -1;
-    ::ioctl(fd_, FIONREAD, &count);
-    return count;
-  }
-
- private:
-  int fd_ = -1;
-};
-
-// A FIFO reports size 0 and yields its bytes in as many reads as its writer
-// makes; each piece here is consumed before the next is written, and all of
-// them together outgrow the first capacity given to a file of unknown size.
-TEST_F(TableFileTest, ReadsAFifoUntilItsWriterCloses) {
-  const std::string path = fifo("pieces");
-  FifoRead reader(path);
-  FifoWriter writer(path);
-  ASSERT_TRUE(writer.is_open());
-  Bytes expected;
-  for (int piece = 0; piece < 5; ++piece) {
-    ASSERT_TRUE(reader.wait_until_blocked_in(SYS_read));
-    const Bytes bytes = byte_pattern(3000 + static_cast<std::size_t>(piece));
-    write_exactly(writer.fd(), bytes);
-    expected.insert(expected.end(), bytes.begin(), bytes.end());
-    // The reader takes this piece and asks for more before the next comes.
-    ASSERT_TRUE(eventually([&] { return writer.bytes_waiting() == 0; })) << "the reader stopped reading";
-  }
-  writer.close();
-  const auto result = reader.finish();
-  ASSERT_TRUE(result.has_value()) << result.error().message();
-  EXPECT_EQ(held(*result), expected);
-}
-
-// Open flags of every descriptor of this process that refers to `path`.
-std::vector<long> open_flags_of_descriptors_on(const std::string& path) {
-  std::vector<long> flags;
-  DIR* folder = ::opendir("/proc/self/fd");
-  if (folder == nullptr) return flags;
-  while (const dirent* entry = ::readdir(folder)) {
-    const std::string fd = entry->d_name;
-    char target[4096] = {};
-    const std::string link = "/proc/self/fd/" + fd;
-    if (::readlink(link.c_str(), target, sizeof target - 1) < 0 || target != path) continue;
-    const std::string info_path = "/proc/self/fdinfo/" + fd;
-    char info[512] = {};
-    const int info_fd = ::open(info_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (info_fd < 0) continue;
-    (void)!::read(info_fd, info, sizeof info - 1);
-    ::close(info_fd);
-    if (const char* at = std::strstr(info, "flags:")) flags.push_back(std::strtol(at + 6, nullptr, 8));
-  }
-  ::closedir(folder);
-  return flags;
-}
-
-TEST_F(TableFileTest, OpensReadOnlyWithCloseOnExec) {
-  const std::string path = fifo("flags");
-  FifoRead reader(path);
-  FifoWriter writer(path);
-  ASSERT_TRUE(writer.is_open());
-  ASSERT_TRUE(reader.wait_until_blocked_in(SYS_read));
-
-  std::vector<long> reader_flags;
-  for (long flags : open_flags_of_descriptors_on(path)) {
-    if ((flags & O_ACCMODE) != O_WRONLY) reader_flags.push_back(flags);  // the test's own end is O_WRONLY
-  }
-  writer.close();
-  ASSERT_TRUE(reader.finish().has_value());
-
-  ASSERT_EQ(reader_flags.size(), 1U);
-  EXPECT_EQ(reader_flags[0] & O_ACCMODE, O_RDONLY);
-  EXPECT_NE(reader_flags[0] & O_CLOEXEC, 0);
-  EXPECT_EQ(reader_flags[0] & (O_APPEND | O_NONBLOCK), 0);
-}
-
-volatile sig_atomic_t signals_caught = 0;
-void count_signal(int) { signals_caught = signals_caught + 1; }
-
-// A handler installed without SA_RESTART makes the kernel fail a sleeping
-// open or read with EINTR instead of restarting it.
-TEST_F(TableFileTest, RetriesOpenAndReadInterruptedBySignals) {
-  struct sigaction interrupting {};
-  interrupting.sa_handler = count_signal;
-  struct sigaction previous {};
-  ASSERT_EQ(::sigaction(SIGUSR1, &interrupting, &previous), 0);
-  signals_caught = 0;
-
-  const std::string path = fifo("interrupted");
-  FifoRead reader(path);
-  // Opening a FIFO sleeps until a writer comes.
-  ASSERT_TRUE(reader.wait_until_blocked_in(SYS_openat));
-  reader.interrupt(SIGUSR1);
-  ASSERT_TRUE(eventually([] { return signals_caught == 1; }));
-  ASSERT_TRUE(reader.wait_until_blocked_in(SYS_openat)) << "the interrupted open was not repeated";
-
-  FifoWriter writer(path);
-  ASSERT_TRUE(writer.is_open());
-  ASSERT_TRUE(reader.wait_until_blocked_in(SYS_read));
-  reader.interrupt(SIGUSR1);
-  ASSERT_TRUE(eventually([] { return signals_caught == 2; }));
-
-  ASSERT_TRUE(reader.wait_until_blocked_in(SYS_read));
-  write_exactly(writer.fd(), bytes_of("after two signals"));
-  writer.close();
-  const auto result = reader.finish();
-  ::sigaction(SIGUSR1, &previous, nullptr);
-
-  ASSERT_TRUE(result.has_value()) << result.error().message();
-  EXPECT_EQ(held(*result), bytes_of("after two signals"));
 }
 
 TEST_F(TableFileTest, MissingFileCannotBeOpened) {
   const std::string path = path_of("missing");
-  expect_failure(read_table_file(path.c_str()), "Can't open " + path, "No such file or directory (os error 2)");
+  expect_failure(read_table_file(path.c_str(), DMI_TABLE_LONGEST), "Can't open " + path, "No such file or directory (os error 2)");
 }
 
 // A folder opens read-only like a file; the refusal comes from read.
 TEST_F(TableFileTest, DirectoryCannotBeRead) {
   const std::string path = path_of("folder");
   ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
-  expect_failure(read_table_file(path.c_str()), "Unable to read " + path, "Is a directory (os error 21)");
+  expect_failure(read_table_file(path.c_str(), DMI_TABLE_LONGEST), "Unable to read " + path, "Is a directory (os error 21)");
 }
 
 TEST_F(TableFileTest, FileTheUserMayNotReadIsRefusedAtOpen) {
@@ -337,7 +176,7 @@ TEST_F(TableFileTest, FileTheUserMayNotReadIsRefusedAtOpen) {
   const auto run = testing::run_in_child([&] {
     constexpr uid_t NOBODY = 65534;
     if (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0) return COULD_NOT_DROP_RIGHTS;
-    const auto result = read_table_file(path.c_str());
+    const auto result = read_table_file(path.c_str(), DMI_TABLE_LONGEST);
     if (result) return 1;
     (void)write_all(STDERR_FILENO, result.error().message() + "\n" + result.error().cause().value_or("no cause"));
     return 0;
@@ -358,9 +197,13 @@ TEST_F(TableFileTest, ClosesTheFileOnEveryPath) {
   const std::string folder = path_of("folder");
   ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
   const std::string missing = path_of("missing");
+  const std::string pipe = fifo("pipe");
+  const std::string long_file = file_with("long", byte_pattern(101));
 
   const std::size_t before = open_descriptor_count();
-  for (const std::string& path : {readable, folder, missing}) (void)read_table_file(path.c_str());
+  for (const std::string& path : {readable, folder, missing, pipe, long_file}) {
+    (void)read_table_file(path.c_str(), 100);
+  }
   EXPECT_EQ(open_descriptor_count(), before);
 }
 
@@ -389,7 +232,7 @@ TEST_F(TableFileTest, LogsTheByteCountOnlyAfterAWholeRead) {
     SCOPED_TRACE(c.verbose ? "verbose" : "not verbose");
     const auto run = testing::run_in_child([&] {
       if (!install_log(c.verbose)) return 100;
-      for (const std::string& path : {table, missing, empty, folder}) (void)read_table_file(path.c_str());
+      for (const std::string& path : {table, missing, empty, folder}) (void)read_table_file(path.c_str(), DMI_TABLE_LONGEST);
       return 0;
     });
     EXPECT_EQ(run.exit_status, 0);

@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: Apache-2.0
+// SPDX-FileCopyrightText: 2026 The tavik-serial authors
+
+// The tool needs a privilege only to open the two root-only firmware files.
+// Seen from outside the process: once both are read, its capability sets
+// are empty, whether it runs as root or as an ordinary user through the
+// file capability; and it answers as before. The program is caught at its
+// first write into a standard output that is already full: after the
+// reads, before it has printed anything, waiting until the test reads.
+
+#include <sys/syscall.h>
+#include <sys/sysinfo.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "process_watch.h"
+#include "sandbox_fixture.h"
+#include "scratch_folder.h"
+
+namespace tavik::testing {
+namespace {
+
+constexpr char NO_CAPABILITIES[] = "0000000000000000";
+
+struct CapabilitySets {
+  std::string inheritable;
+  std::string permitted;
+  std::string effective;
+};
+
+// Makes the run's standard output a full pipe and records the program's
+// capability sets while it waits in its first write. `seen` stays empty
+// when it never got there.
+Sandbox& watch_capabilities(Sandbox& sandbox, std::optional<CapabilitySets>& seen) {
+  return sandbox.with_stdout(Stream::FullPipe).while_running([&seen](pid_t pid) {
+    if (!wait_until_sleeping_in(pid, {SYS_write})) return;
+    seen = CapabilitySets{process_status_field(pid, "CapInh").value_or("?"),
+                          process_status_field(pid, "CapPrm").value_or("?"),
+                          process_status_field(pid, "CapEff").value_or("?")};
+  });
+}
+
+std::string report_of_sample() {
+  return "hid = \"" + std::string(SAMPLE_SERIAL) + "\"\nsystem_uuid = \"" + SAMPLE_UUID_TEXT +
+         "\"\nPROC = " + std::to_string(get_nprocs()) + "\n";
+}
+
+struct ModeCase {
+  std::vector<std::string> arguments;
+  std::string out;
+};
+
+std::vector<ModeCase> every_reading_mode() {
+  return {
+      {{}, std::string(SAMPLE_SERIAL) + "\n"},
+      {{"-u"}, std::string(SAMPLE_UUID_TEXT) + "\n"},
+      {{"-c"}, std::to_string(get_nprocs()) + "\n"},
+      {{"-r"}, report_of_sample()},
+  };
+}
+
+void expect_no_capabilities(const std::optional<CapabilitySets>& seen, const std::string& context) {
+  ASSERT_TRUE(seen.has_value()) << context << ": the program never waited in its first write";
+  EXPECT_EQ(seen->inheritable, NO_CAPABILITIES) << context;
+  EXPECT_EQ(seen->permitted, NO_CAPABILITIES) << context;
+  EXPECT_EQ(seen->effective, NO_CAPABILITIES) << context;
+}
+
+class LeastPrivilege : public SandboxTest {};
+
+TEST_F(LeastPrivilege, RootHoldsNoCapabilityOnceTheFilesAreRead) {
+  for (const ModeCase& mode : every_reading_mode()) {
+    const std::string context = describe(mode.arguments);
+    std::optional<CapabilitySets> seen;
+    Sandbox sandbox;
+    sandbox.with_firmware(sample_firmware());
+    const auto run = watch_capabilities(sandbox, seen).run(tool(mode.arguments));
+    expect_no_capabilities(seen, context);
+    EXPECT_EQ(run.out, mode.out) << context << run;
+    EXPECT_EQ(run.err, "") << context << run;
+    EXPECT_EQ(run.status, 0) << context << run;
+  }
+
+  // -V reads nothing and so keeps what it was started with: the watch does
+  // see capabilities where there are some.
+  std::optional<CapabilitySets> seen;
+  Sandbox sandbox;
+  const auto version = watch_capabilities(sandbox, seen).run(tool({"-V"}));
+  ASSERT_TRUE(seen.has_value()) << version;
+  EXPECT_NE(seen->effective, NO_CAPABILITIES) << version;
+  EXPECT_EQ(version.status, 0) << version;
+}
+
+// Runs as an unprivileged user, as on a real machine.
+class LeastPrivilegeAsUser : public LeastPrivilege {
+ protected:
+  void SetUp() override {
+    LeastPrivilege::SetUp();
+    if (IsSkipped()) return;
+    if (const auto& reason = user_switch_unavailable_reason()) GTEST_SKIP() << *reason;
+  }
+};
+
+TEST_F(LeastPrivilegeAsUser, FileCapabilityIsGoneOnceTheFilesAreRead) {
+  const ScratchFolder folder("tavik-serial-caps");
+  ASSERT_FALSE(folder.path().empty());
+  const std::string copy = folder.path() + "/tavik-serial";
+  std::error_code error;
+  std::filesystem::copy_file(TAVIK_BINARY, copy, error);
+  ASSERT_FALSE(error) << error.message();
+  for (const std::string& path : {folder.path(), copy}) {
+    std::filesystem::permissions(path, std::filesystem::perms(0755), error);
+    ASSERT_FALSE(error) << path << ": " << error.message();
+  }
+  if (::access("/usr/sbin/setcap", X_OK) != 0) GTEST_SKIP() << "no /usr/sbin/setcap (Debian package libcap2-bin)";
+  const auto granted = Sandbox().with_program("/usr/sbin/setcap").run({"setcap", "cap_dac_read_search=ep", copy});
+  if (granted.status != 0 && granted.err.find("Operation not supported") != std::string::npos) {
+    GTEST_SKIP() << "the file system of " << folder.path() << " refuses file capabilities: " << granted.err;
+  }
+  ASSERT_EQ(granted.status, 0) << granted;
+
+  for (const ModeCase& mode : every_reading_mode()) {
+    const std::string context = describe(mode.arguments);
+    std::optional<CapabilitySets> seen;
+    Sandbox sandbox;
+    sandbox.with_firmware(sample_firmware())
+        .with_mode(TableFile::EntryPoint, 0400)
+        .with_mode(TableFile::Table, 0400)
+        .as_user(NOBODY_UID, NOBODY_GID)
+        .with_program("/bin/sh");
+    // A shell inside the namespace executes the copy by its path, as a
+    // user's shell would: the kernel grants no file capability to the
+    // sandbox's own exec through a descriptor. The shell's pid becomes the
+    // tool's.
+    std::vector<std::string> argv = {"sh", "-c", "exec \"$0\" \"$@\"", copy};
+    argv.insert(argv.end(), mode.arguments.begin(), mode.arguments.end());
+    const auto run = watch_capabilities(sandbox, seen).run(argv);
+    expect_no_capabilities(seen, context);
+    EXPECT_EQ(run.out, mode.out) << context << run;
+    EXPECT_EQ(run.err, "") << context << run;
+    EXPECT_EQ(run.status, 0) << context << run;
+  }
+}
+
+// Dropping what one does not hold always succeeds: an ordinary user who
+// may read the tables gets root's answers, and the version line and the
+// usage need no privilege at all.
+TEST_F(LeastPrivilegeAsUser, AnOrdinaryUserNeedsNoPrivilegeToDrop) {
+  for (const ModeCase& mode : every_reading_mode()) {
+    const auto run =
+        Sandbox().with_firmware(sample_firmware()).as_user(NOBODY_UID, NOBODY_GID).run(tool(mode.arguments));
+    EXPECT_EQ(run.out, mode.out) << describe(mode.arguments) << run;
+    EXPECT_EQ(run.err, "") << describe(mode.arguments) << run;
+    EXPECT_EQ(run.status, 0) << describe(mode.arguments) << run;
+  }
+  const auto version = Sandbox().as_user(NOBODY_UID, NOBODY_GID).run(tool({"-V"}));
+  EXPECT_TRUE(version.out.starts_with("tavik-serial 1.5.3 ")) << version;
+  EXPECT_EQ(version.status, 0) << version;
+  const auto usage = Sandbox().as_user(NOBODY_UID, NOBODY_GID).run(tool({"--help"}));
+  EXPECT_TRUE(usage.out.starts_with("Usage: tavik-serial")) << usage;
+  EXPECT_EQ(usage.status, 0) << usage;
+}
+
+}  // namespace
+}  // namespace tavik::testing
