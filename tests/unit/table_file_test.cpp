@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "cli/write_all.h"
 #include "forked_child.h"
 #include "log/log.h"
+#include "sandbox.h"
 
 namespace tavik {
 namespace {
@@ -161,6 +163,14 @@ class FifoRead {
     return eventually([&] { return current_system_call() == number; });
   }
 
+  // Under a cross build's emulator /proc shows the system calls that the
+  // emulator makes on the build machine, numbered for that machine.
+  static std::optional<std::string> unobservable_reason() {
+    const auto emulator = testing::tool_emulator();
+    if (!emulator) return std::nullopt;
+    return "under " + std::string(*emulator) + " /proc shows the build machine's system call numbers";
+  }
+
   void interrupt(int signal_number) { ::pthread_kill(thread_.native_handle(), signal_number); }
 
   ReadResult finish() {
@@ -221,6 +231,7 @@ class FifoWriter {
 // makes; each piece here is consumed before the next is written, and all of
 // them together outgrow the first capacity given to a file of unknown size.
 TEST_F(TableFileTest, ReadsAFifoUntilItsWriterCloses) {
+  if (const auto why = FifoRead::unobservable_reason()) GTEST_SKIP() << *why;
   const std::string path = fifo("pieces");
   FifoRead reader(path);
   FifoWriter writer(path);
@@ -263,6 +274,7 @@ std::vector<long> open_flags_of_descriptors_on(const std::string& path) {
 }
 
 TEST_F(TableFileTest, OpensReadOnlyWithCloseOnExec) {
+  if (const auto why = FifoRead::unobservable_reason()) GTEST_SKIP() << *why;
   const std::string path = fifo("flags");
   FifoRead reader(path);
   FifoWriter writer(path);
@@ -288,6 +300,7 @@ void count_signal(int) { signals_caught = signals_caught + 1; }
 // A handler installed without SA_RESTART makes the kernel fail a sleeping
 // open or read with EINTR instead of restarting it.
 TEST_F(TableFileTest, RetriesOpenAndReadInterruptedBySignals) {
+  if (const auto why = FifoRead::unobservable_reason()) GTEST_SKIP() << *why;
   struct sigaction interrupting {};
   interrupting.sa_handler = count_signal;
   struct sigaction previous {};
