@@ -38,8 +38,9 @@ run_tests() {
     -DCMAKE_TOOLCHAIN_FILE="$repo/$toolchain" >/dev/null &&
     cmake --build "$tests" &&
     ctest --test-dir "$tests" --output-on-failure -j "$(nproc)" &&
-    # Skips are listed so that none goes unnoticed.
-    { grep -h -o '\[  SKIPPED \] .*' "$tests"/Testing/Temporary/LastTest.log | sort -u || true; }
+    # The reasons of the skips, so that none goes unnoticed.
+    { grep -h -A1 ': Skipped$' "$tests"/Testing/Temporary/LastTest.log | grep -vE ': Skipped$|^--$' |
+      sort | uniq -c | sed 's/^/skipped: /' || true; }
 }
 
 check_package() {
