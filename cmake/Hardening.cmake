@@ -15,7 +15,7 @@
 #   accesses more thoroughly).
 # - The release executable `tavik-serial` only: -static-pie, full RELRO,
 #   non-executable stack, no RPATH; for a cheaper start-up, packed relative
-#   relocations and no unused sections. Debug, sanitizer and fuzz builds stay
+#   relocations (where the linker supports them) and no unused sections. Debug, sanitizer and fuzz builds stay
 #   dynamic because the sanitizer runtimes need that.
 
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
@@ -57,7 +57,7 @@ function(tavik_harden_release_binary target)
     # relocated page is a page fault. Packed relative relocations (RELR)
     # shrink about 1,800 relocation entries to a few dozen, and dropping
     # the sections nothing refers to leaves fewer pages to touch.
-    -Wl,-z,pack-relative-relocs
+    ${TAVIK_PACK_RELATIVE_RELOCS}
     -Wl,--gc-sections)
   set_target_properties(${target} PROPERTIES SKIP_BUILD_RPATH ON INSTALL_RPATH "")
 endfunction()
@@ -66,6 +66,16 @@ endfunction()
 # the call runs once the top-level directory has been processed.
 if(TAVIK_STATIC_RELEASE)
   message(STATUS "tavik-serial: release binary linked as a hardened static PIE")
+  # Only where the linker can pack them: binutils 2.40 supports RELR on x86
+  # but not on arm64, where it links anyway and says the option was ignored.
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -Wl,-z,pack-relative-relocs)
+  check_cxx_source_compiles("int main() { return 0; }" TAVIK_LINKER_PACKS_RELATIVE_RELOCS
+                            FAIL_REGEX "pack-relative-relocs ignored")
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  if(TAVIK_LINKER_PACKS_RELATIVE_RELOCS)
+    set(TAVIK_PACK_RELATIVE_RELOCS -Wl,-z,pack-relative-relocs)
+  endif()
   # Keeps each object's compiler options in a section that is never loaded,
   # so that a check of the built binary can see that every object of ours
   # was compiled with the flags above (the GNU property note cannot show it:

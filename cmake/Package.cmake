@@ -21,6 +21,16 @@ set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_COMPONENTS_ALL Runtime Debian)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The package's architecture is the binary's, which in a cross build is not
+# that of the machine building it (CPack would ask that machine's dpkg).
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+else()
+  message(WARNING "tavik-serial: no Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}; "
+                  "the package takes the building machine's")
+endif()
 set(CPACK_DEBIAN_PACKAGE_NAME tavik-serial)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

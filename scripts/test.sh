@@ -4,7 +4,8 @@
 # Installs what the tests need (on Debian 12, with apt-get) and runs every
 # test stage in scripts/test-stages/, in name order. Each stage is a script
 # NN-name.sh; the Debian packages it needs are listed one per line in
-# NN-name.packages beside it. Exits non-zero when any stage fails.
+# NN-name.packages beside it (PACKAGE:arm64 for another architecture's
+# build). Exits non-zero when any stage fails.
 #
 #   bash scripts/test.sh            every stage
 #   bash scripts/test.sh 10 30      only the stages whose names start so
@@ -40,6 +41,14 @@ if ((${#packages[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   sudo_cmd=()
   ((EUID == 0)) || sudo_cmd=(sudo)
+  # A package named PACKAGE:ARCH is another architecture's build (multiarch):
+  # dpkg must know that architecture before apt-get update fetches its lists.
+  for arch in $(printf '%s\n' "${packages[@]}" | sed -n 's/^[^:]*:\([a-z0-9]*\)$/\1/p' | sort -u); do
+    if [[ "$arch" != "$(dpkg --print-architecture)" ]] && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+      echo "== adding the $arch architecture to dpkg"
+      "${sudo_cmd[@]}" dpkg --add-architecture "$arch" || exit 1
+    fi
+  done
   "${sudo_cmd[@]}" apt-get update -qq && "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${packages[@]}" || {
     echo "error: could not install ${packages[*]}" >&2
     exit 1

@@ -179,6 +179,10 @@ TEST_F(FileFaults, TableLargerThanTheMemoryAllowedIsAReadError) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limits this test sets";
 #endif
+  if (const auto emulator = tool_emulator()) {
+    GTEST_SKIP() << "the tool runs under " << *emulator
+                 << ", which reserves address space of its own beyond these limits";
+  }
   Firmware big = sample_firmware();
   big.table.resize(std::size_t{14} << 20);  // beyond the entry point's table length: never walked
   for (const rlim_t megabytes : {rlim_t{12}}) {
@@ -226,6 +230,10 @@ TEST_F(Privileges, UnprivilegedUserIsRefused) {
 TEST_F(Privileges, FileCapabilityGrantsTheRead) {
   // The way a distribution installs the tool for ordinary users: the binary
   // carries cap_dac_override as a file capability.
+  if (const auto emulator = tool_emulator()) {
+    GTEST_SKIP() << "the tool runs under " << *emulator
+                 << ": a file capability on the tool's binary does not apply to the emulator that runs it";
+  }
   const ScratchFolder folder("tavik-serial-caps");
   ASSERT_FALSE(folder.path().empty());
   const std::string copy = folder.path() + "/tavik-serial";
@@ -349,6 +357,10 @@ class OnlyStandardStreams : public SandboxTest {};
 
 TEST_F(OnlyStandardStreams, NothingElseIsOpenedForWritingOrChanged) {
   if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/strace (Debian package strace)";
+  if (const auto emulator = tool_emulator()) {
+    GTEST_SKIP() << "the tool runs under " << *emulator
+                 << ": strace would see the emulator's system calls, not the tool's";
+  }
   // LeakSanitizer cannot stop a traced process for its check at exit.
   const char* asan_options = ::getenv("ASAN_OPTIONS");
   const ScopedVariable leaks_off("ASAN_OPTIONS", std::string(asan_options ? asan_options : "") + ":detect_leaks=0");

@@ -10,11 +10,28 @@
 #   - libstdc++ and nettle linked in from their archives, and none of the
 #     C++ exception runtime (the tool is built without exceptions);
 #   - every object of ours compiled with -fstack-protector-strong,
-#     -fstack-clash-protection, -fcf-protection and as position-independent
-#     code (recorded in the binary), and with -D_FORTIFY_SOURCE=3 (from the
-#     build's compile commands, since the preprocessor's flags are not
-#     recorded in the binary).
+#     -fstack-clash-protection and as position-independent code (recorded in
+#     the binary), and with -D_FORTIFY_SOURCE=3 (from the build's compile
+#     commands, since the preprocessor's flags are not recorded in the
+#     binary);
+#   - control-flow protection, by the machine the ELF header names:
+#     x86-64: every object of ours compiled with -fcf-protection=full and
+#       every function of ours that may be called indirectly starting with
+#       ENDBR64;
+#     AArch64: every object of ours compiled with
+#       -mbranch-protection=standard, every function of ours that may be
+#       called indirectly starting at a BTI landing pad (BTI C, or PACIASP,
+#       which is one), and return addresses signed (PACIASP) and
+#       authenticated (AUTIASP).
+#     The GNU property note that would tell the kernel to enforce IBT/SHSTK
+#     or BTI is written by the linker only when every linked object has the
+#     property, and not all of Debian's static archives do: its absence
+#     is reported on a PARTIAL line, by name, and is not a failure.
 # Prints one line per property and exits non-zero when any is missing.
+# Reads either architecture's binary on any machine: readelf and nm read
+# both, and the disassembly uses aarch64-linux-gnu-objdump (Debian's
+# binutils-aarch64-linux-gnu) for an arm64 binary where the machine's own
+# objdump is not for arm64.
 #
 #   check_release_binary.sh BUILD_DIR
 # BUILD_DIR is a release build configured with
@@ -28,6 +45,7 @@ compile_commands="$build_dir/compile_commands.json"
 failures=0
 pass() { echo "ok:      $1"; }
 fail() { echo "MISSING: $1"; failures=$((failures + 1)); }
+partial() { echo "PARTIAL: $1"; }
 check() {  # check DESCRIPTION COMMAND...
   local description="$1"
   shift
@@ -38,6 +56,13 @@ check() {  # check DESCRIPTION COMMAND...
 [[ -f "$compile_commands" ]] || { echo "no $compile_commands (configure with -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)" >&2; exit 2; }
 
 header="$(readelf -hW "$binary")"
+machine="$(sed -n 's/^ *Machine: *//p' <<<"$header")"
+case "$machine" in
+  *X86-64*) machine=x86_64 ;;
+  AArch64) machine=aarch64 ;;
+  *) echo "no hardening rules for machine $machine" >&2; exit 2 ;;
+esac
+echo "machine: $machine"
 segments="$(readelf -lW "$binary")"
 dynamic="$(readelf -dW "$binary")"
 symbols="$(nm "$binary")"
@@ -74,11 +99,56 @@ check "no C++ exception runtime linked" \
 if [[ -z "$switches" ]]; then
   fail "compiler switches recorded in the binary (.GCC.command.line)"
 else
-  for flag in -fstack-protector-strong -fstack-clash-protection -fcf-protection=full; do
+  for flag in -fstack-protector-strong -fstack-clash-protection; do
     check "every object compiled with $flag" bash -c '! grep -vqF -- "$1" <<<"$2"' _ "$flag" "$switches"
   done
   check "every object compiled as PIC or PIE" bash -c '! grep -vqE -- " -f(PIC|PIE|pic|pie) " <<<"$1"' _ "$switches"
 fi
+# Control-flow protection, from the disassembly of the functions of ours
+# (namespace tavik, and main).
+objdump_tool=objdump
+if [[ $machine == aarch64 ]] && ! objdump -i 2>/dev/null | grep -q aarch64; then
+  objdump_tool=aarch64-linux-gnu-objdump
+fi
+disassembly_of_ours="$("$objdump_tool" -d --no-show-raw-insn "$binary" |
+  awk '/^[0-9a-f]+ <.*>:$/ { ours = ($2 ~ /^<(_ZN5tavik|_ZNK5tavik|main>)/) } ours')"
+# One line per function that may be called indirectly: "<name>
+# first-instruction". The compiler rightly puts no landing pad into a
+# function that is only ever called directly (one in an anonymous
+# namespace, a clone such as .part or .constprop, a .cold block), so those
+# are left out.
+first_instructions="$(awk '/^[0-9a-f]+ <.*>:$/ { name = $2; sub(/:$/, "", name); getline;
+  sub(/^ *[0-9a-f]+:[ \t]*/, ""); print name, $0 }' <<<"$disassembly_of_ours" | grep -vE '^<[^>]*(_GLOBAL__N_|\.)')"
+every_line_matches() { ! grep -vqE -- "$1"; }  # reads standard input
+check "functions of ours found in the disassembly ($objdump_tool)" test -n "$first_instructions"
+notes="$(readelf -nW "$binary")"
+case $machine in
+  x86_64)
+    [[ -n "$switches" ]] &&
+      check "every object compiled with -fcf-protection=full" every_line_matches "-fcf-protection=full" <<<"$switches"
+    check "every indirectly callable function of ours starts with ENDBR64" every_line_matches '^<[^>]*> endbr64' <<<"$first_instructions"
+    if grep -qE 'x86 feature: .*IBT.*SHSTK' <<<"$notes"; then
+      pass "GNU property note: IBT and SHSTK (enforced where the kernel and CPU support them)"
+    else
+      partial "GNU property note for IBT and SHSTK absent: the linker drops it unless every linked object has it, and not all of the system's static archives (the C library's among them) do; the kernel enforces neither, though our code carries the instructions"
+    fi
+    ;;
+  aarch64)
+    [[ -n "$switches" ]] &&
+      check "every object compiled with -mbranch-protection=standard" \
+        every_line_matches "-mbranch-protection=standard" <<<"$switches"
+    check "every indirectly callable function of ours starts at a BTI landing pad (BTI C, or PACIASP)" \
+      every_line_matches '^<[^>]*> (bti[[:space:]]+c|paciasp)' <<<"$first_instructions"
+    check "our code signs return addresses (PACIASP)" grep -qE '[[:space:]]paciasp' <<<"$disassembly_of_ours"
+    check "our code authenticates return addresses (AUTIASP)" grep -qE '[[:space:]]autiasp' <<<"$disassembly_of_ours"
+    if grep -qE 'AArch64 feature: .*BTI.*PAC' <<<"$notes"; then
+      pass "GNU property note: BTI and PAC (BTI enforced where the kernel and CPU support it)"
+    else
+      partial "GNU property note for BTI and PAC absent: the linker drops it unless every linked object has it, and not all of the system's static archives (the C library's among them) do; the kernel maps no guarded pages, so BTI is not enforced, while pointer authentication needs no note and works"
+    fi
+    ;;
+esac
+
 commands="$(grep -E '"command":' "$compile_commands")"
 check "compile commands present" test -n "$commands"
 check "every object compiled with -D_FORTIFY_SOURCE=3" \

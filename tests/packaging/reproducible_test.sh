@@ -9,30 +9,36 @@
 # lintian clean; no binary holds a path of the folder it was built in, and
 # every time stamp in the Debian package is the commit's.
 #
-#   bash tests/packaging/reproducible_test.sh [REPO]
+#   bash tests/packaging/reproducible_test.sh [REPO [TOOLCHAIN_FILE [EMULATOR]]]
 #
 # Builds the commit checked out in REPO (default: this checkout); changes
-# not yet committed take no part.
+# not yet committed take no part. A cross build names its CMake toolchain
+# file, relative to the repository (cmake/toolchains/aarch64-linux-gnu.cmake),
+# and the program that runs its binary here (qemu-aarch64-static).
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/lib.sh"
 
 repo=${1:-$(cd "$here/../.." && pwd)}
+toolchain=${2:-}
+emulator=${3:-}
 commit=$(git -C "$repo" rev-parse HEAD)
 commit_time=$(git -C "$repo" log -1 --format=%ct "$commit")
 work=$(mktemp -d /tmp/tavik-reproducible-test.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-echo "== reproducible release builds of $commit"
+echo "== reproducible release builds of $commit${toolchain:+ with $toolchain}"
 
 # build_release SOURCE BUILD: clones the commit into SOURCE, builds the
 # release binary in BUILD and packages it there with the build's own
 # generators. SOURCE_DATE_EPOCH is left for the build to find on its own.
 build_release() {
   local source=$1 build=$2
+  local cross=()
+  [[ -n "$toolchain" ]] && cross=("-DCMAKE_TOOLCHAIN_FILE=$source/$toolchain")
   git clone -q --no-hardlinks "$repo" "$source" &&
     git -C "$source" checkout -q --detach "$commit" &&
-    env -u SOURCE_DATE_EPOCH cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null &&
+    env -u SOURCE_DATE_EPOCH cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${cross[@]}" >/dev/null &&
     env -u SOURCE_DATE_EPOCH cmake --build "$build" >/dev/null &&
     (cd "$build" && env -u SOURCE_DATE_EPOCH cpack >/dev/null)
 }
@@ -112,8 +118,8 @@ if readelf -n "$first_build/src/tavik-serial" | grep -q 'Build ID: [0-9a-f]\{40\
 else
   fail "binary carries a sha1 build id" "$(readelf -n "$first_build/src/tavik-serial")"
 fi
-expect_equal "version line names the commit" "tavik-serial $("$first_build/src/tavik-serial" -V | cut -d' ' -f2) $commit" \
-  "$("$first_build/src/tavik-serial" -V)"
+version_line=$($emulator "$first_build/src/tavik-serial" -V)
+expect_equal "version line names the commit" "tavik-serial $(cut -d' ' -f2 <<<"$version_line") $commit" "$version_line"
 
 # Every member of the package and of its two archives dates from the commit.
 if [[ -f "$first_deb" ]]; then

@@ -24,6 +24,14 @@ TEST(RuntimeFaults, ExhaustedMemoryEndsWithStatus101) {
   EXPECT_EXIT(bytes.reserve(bytes.max_size()), ::testing::ExitedWithCode(101), "^tavik-serial: out of memory\n$");
 }
 
+// Under a cross build's user-mode emulator the process that aborts is the
+// emulator's guest, and qemu-user adds a line of its own about the signal.
+#if defined(TAVIK_TOOL_EMULATOR)
+#define EMULATOR_SIGNAL_LINE "(qemu: uncaught target signal 6 [^\n]*\n)?"
+#else
+#define EMULATOR_SIGNAL_LINE ""
+#endif
+
 TEST(RuntimeFaults, BrokenLibraryPreconditionAborts) {
   const struct {
     const char* fault;
@@ -35,9 +43,10 @@ TEST(RuntimeFaults, BrokenLibraryPreconditionAborts) {
          std::vector<char> bytes;
          bytes.reserve(bytes.max_size() + 1);
        },
-       "^tavik-serial: internal error: vector::reserve\n$"},
+       "^tavik-serial: internal error: vector::reserve\n" EMULATOR_SIGNAL_LINE "$"},
       {"substring past the end", [] { (void)std::string("ab").substr(3); },
-       "^tavik-serial: internal error: basic_string::substr: __pos \\(which is 3\\) > this->size\\(\\) \\(which is 2\\)\n$"},
+       "^tavik-serial: internal error: basic_string::substr: __pos \\(which is 3\\) > this->size\\(\\) \\(which is "
+       "2\\)\n" EMULATOR_SIGNAL_LINE "$"},
   };
   for (const auto& c : cases) {
     EXPECT_EXIT(c.run(), ::testing::KilledBySignal(SIGABRT), c.message) << c.fault;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <ostream>
 
@@ -18,6 +19,9 @@
 
 #ifndef TAVIK_BINARY
 #define TAVIK_BINARY ""
+#endif
+#ifndef TAVIK_TOOL_EMULATOR
+#define TAVIK_TOOL_EMULATOR ""
 #endif
 
 extern char** environ;
@@ -47,6 +51,37 @@ std::vector<char*> c_string_array(std::vector<std::string>& strings) {
   for (std::string& s : strings) pointers.push_back(s.data());
   pointers.push_back(nullptr);
   return pointers;
+}
+
+// The e_machine field of an ELF file's header; 0 for anything else.
+std::uint16_t elf_machine(const char* path) {
+  unsigned char header[20] = {};
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  const ssize_t got = ::read(fd, header, sizeof header);
+  ::close(fd);
+  if (got != static_cast<ssize_t>(sizeof header) || ::memcmp(header, "\x7f" "ELF", 4) != 0) return 0;
+  const bool little_endian = header[5] == 1;
+  return static_cast<std::uint16_t>(little_endian ? header[18] | header[19] << 8 : header[18] << 8 | header[19]);
+}
+
+// A cross build's test process itself runs under the emulator, and the
+// kernel can execute a program built for the same machine only where
+// binfmt_misc has been set up for it, which needs root and is often absent:
+// such a program is always started through the emulator instead.
+bool needs_emulator(const std::string& program) {
+  if (!tool_emulator()) return false;
+  static const std::uint16_t own_machine = elf_machine("/proc/self/exe");
+  return own_machine != 0 && elf_machine(program.c_str()) == own_machine;
+}
+
+// The emulator's command line for `program` with `argv`; qemu-user's -0
+// hands the program the argv[0] asked for (an empty one for an empty argv,
+// as Linux does).
+std::vector<std::string> emulator_command(const std::string& program, const std::vector<std::string>& argv) {
+  std::vector<std::string> command = {TAVIK_TOOL_EMULATOR, "-0", argv.empty() ? "" : argv.front(), program};
+  if (!argv.empty()) command.insert(command.end(), argv.begin() + 1, argv.end());
+  return command;
 }
 
 std::string error_text(int error_number) {
@@ -412,6 +447,8 @@ RunResult Sandbox::start(const std::vector<std::string>* argv) const {
   }
 
   std::vector<std::string> arguments = argv != nullptr ? *argv : std::vector<std::string>{};
+  const bool emulated = !is_probe && needs_emulator(program_);
+  if (emulated) arguments = emulator_command(program_, arguments);
   std::vector<std::string> environment = forwarded_environment();
   environment.insert(environment.end(), environment_.begin(), environment_.end());
   const std::vector<char*> argv_pointers = c_string_array(arguments);
@@ -437,6 +474,13 @@ RunResult Sandbox::start(const std::vector<std::string>* argv) const {
   plan.limits = limits.data();
   plan.limit_count = limits.size();
   plan.program_fd = program.get();
+  // Under the emulator this process can only execute by path: qemu-user
+  // implements no execveat.
+  if (emulated) {
+    plan.program_path = TAVIK_TOOL_EMULATOR;
+  } else if (tool_emulator()) {
+    plan.program_path = program_.c_str();
+  }
   plan.argv = argv_pointers.data();
   plan.envp = envp_pointers.data();
   plan.report_fd = report->write_end.get();
@@ -480,6 +524,12 @@ RunResult Sandbox::start(const std::vector<std::string>* argv) const {
     result.problem = "sandbox: killed after " + std::to_string(time_limit_.count()) + " ms (time limit)";
   }
   return result;
+}
+
+std::optional<std::string_view> tool_emulator() {
+  constexpr std::string_view emulator = TAVIK_TOOL_EMULATOR;
+  if (emulator.empty()) return std::nullopt;
+  return emulator;
 }
 
 const std::optional<std::string>& sandbox_unavailable_reason() {

@@ -208,6 +208,14 @@ class Sandbox {
 // for root, no user namespace for an ordinary user), or nullopt. Probed once.
 const std::optional<std::string>& sandbox_unavailable_reason();
 
+// The user-mode emulator of a cross build (its tests run on the build
+// machine, through the emulator CMake names), or nullopt for a native build.
+// The sandbox starts the tool (any program built for the test's own
+// machine) through it; tests whose meaning an emulator changes (a trace of
+// the tool's system calls, a file capability, an address space limit, a
+// system call watched in /proc) skip where it is set.
+std::optional<std::string_view> tool_emulator();
+
 // Why as_user cannot work here (it needs a root test process outside any
 // user namespace), or nullopt. Probed once.
 const std::optional<std::string>& user_switch_unavailable_reason();

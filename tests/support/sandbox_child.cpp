@@ -205,7 +205,11 @@ void run_sandbox_child(const ChildPlan& plan) {
   switch_user(plan);
   set_limits(plan);
   if (plan.program_fd < 0) ::_exit(0);
-  ::execveat(plan.program_fd, "", plan.argv, plan.envp, AT_EMPTY_PATH);
+  if (plan.program_path != nullptr) {
+    ::execve(plan.program_path, plan.argv, plan.envp);
+  } else {
+    ::execveat(plan.program_fd, "", plan.argv, plan.envp, AT_EMPTY_PATH);
+  }
   fail(plan, SetupStep::Execute, errno);
 }
 

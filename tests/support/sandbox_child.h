@@ -54,6 +54,10 @@ struct ChildPlan {
   // The program, opened with O_PATH by the parent; -1 for a probe, which
   // ends with status 0 once everything is set up.
   int program_fd = -1;
+  // When set, executed by this path with execve instead of program_fd: the
+  // test process of a cross build runs under a user-mode emulator, which
+  // implements no execveat.
+  const char* program_path = nullptr;
   char* const* argv = nullptr;
   char* const* envp = nullptr;
 

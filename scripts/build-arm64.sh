@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
+# Builds the arm64 release binary of tavik-serial.
+#
+#   bash scripts/build-arm64.sh
+#
+# On an amd64 Debian 12 machine it cross-compiles with Debian's multiarch
+# packages:
+# 1. Adds arm64 to dpkg's architectures when it is missing
+#    (dpkg --add-architecture arm64), then installs the missing packages of
+#    scripts/build-arm64.packages (apt-get, through sudo when not root).
+# 2. Builds the release build in build/release-arm64 (TAVIK_ARM64_BUILD_DIR
+#    chooses another folder) with cmake/toolchains/aarch64-linux-gnu.cmake.
+# The binary is build/release-arm64/src/tavik-serial; `cpack -G DEB` in that
+# folder packages it as tavik-serial_<version>_arm64.deb.
+#
+# On an arm64 machine there is nothing to cross: it installs the packages
+# of scripts/build.packages and builds natively, as the ordinary commands
+# of the README do. Running it again rebuilds only what changed.
+set -uo pipefail
+
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${TAVIK_ARM64_BUILD_DIR:-$repo/build/release-arm64}"
+
+sudo_cmd=()
+((EUID == 0)) || sudo_cmd=(sudo)
+
+if [[ "$(dpkg --print-architecture)" == arm64 ]]; then
+  package_list="$repo/scripts/build.packages"
+  cross=()
+else
+  package_list="$repo/scripts/build-arm64.packages"
+  cross=("-DCMAKE_TOOLCHAIN_FILE=$repo/cmake/toolchains/aarch64-linux-gnu.cmake")
+fi
+
+install_missing_packages() {
+  local missing=() package
+  while read -r package; do
+    [[ -z "$package" || "$package" == \#* ]] && continue
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
+  done <"$package_list"
+  ((${#missing[@]})) || return 0
+  if [[ " ${missing[*]}" == *:arm64* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    echo "== adding the arm64 architecture to dpkg"
+    "${sudo_cmd[@]}" dpkg --add-architecture arm64 || return 1
+  fi
+  echo "== installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq &&
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+install_missing_packages || { echo "error: could not install the build's packages" >&2; exit 1; }
+
+echo "== building the arm64 release build in $build"
+cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${cross[@]}" >/dev/null || exit 1
+cmake --build "$build" --target tavik-serial || exit 1
+echo "== built $build/src/tavik-serial"
+readelf -h "$build/src/tavik-serial" | grep -E '^ +(Class|Machine):'
