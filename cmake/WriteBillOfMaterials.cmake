@@ -83,8 +83,16 @@ function(debian_package_of file out_package out_version out_source out_source_ve
       endif()
     endif()
   endforeach()
-  if(package STREQUAL "" OR package MATCHES ",")
-    message(FATAL_ERROR "tavik-serial: no single Debian package owns ${file} (dpkg -S)")
+  if(package MATCHES ",")
+    message(FATAL_ERROR "tavik-serial: more than one Debian package owns ${file} (dpkg -S): ${package}")
+  endif()
+  if(package STREQUAL "")
+    # A library built by hand, for example to relink the tool against a
+    # changed version: named, but without a Debian version.
+    message(WARNING "tavik-serial: no Debian package owns ${file}; the bill of materials names it without a version")
+    set(${out_package} "" PARENT_SCOPE)
+    set(${out_version} NOASSERTION PARENT_SCOPE)
+    return()
   endif()
   execute_process(
     COMMAND "${dpkg_query_command}" -W "-f=\${Version}\n\${source:Package}\n\${source:Version}" "${package}"
@@ -136,6 +144,7 @@ foreach(file IN LISTS linked_files)
   set(version_${component} "${version}")
   set(source_${component} "${source}")
   set(source_version_${component} "${source_version}")
+  set(file_${component} "${file}")
   if(package)
     list(APPEND built_using "${source} (= ${source_version})")
   endif()
@@ -235,6 +244,9 @@ foreach(component IN LISTS components)
     string(JSON entry SET "${entry}" externalRefs
            "[{\"referenceCategory\": \"PACKAGE-MANAGER\", \"referenceType\": \"purl\", \"referenceLocator\": \"${binary_purl}\"},
              {\"referenceCategory\": \"PACKAGE-MANAGER\", \"referenceType\": \"purl\", \"referenceLocator\": \"${source_purl}\"}]")
+  endif()
+  if(NOT package_${component})
+    string(JSON entry SET "${entry}" sourceInfo "\"linked from ${file_${component}}, which no Debian package owns\"")
   endif()
   string(JSON packages SET "${packages}" ${index} "${entry}")
   string(JSON relationships SET "${relationships}" ${index}
