@@ -20,6 +20,10 @@ elseif(CPACK_GENERATOR STREQUAL "DEB")
     message(FATAL_ERROR "tavik-serial: no Built-Using found for the static binary")
   endif()
   # cpack has no setting for this field. It writes each field's value
-  # verbatim on its own line, so the field follows the home page's value.
+  # verbatim on its own line, so the field follows the home page's value
+  # (a field cpack leaves out when empty: hence the home page is required).
+  if(CPACK_DEBIAN_PACKAGE_HOMEPAGE STREQUAL "")
+    message(FATAL_ERROR "tavik-serial: TAVIK_HOMEPAGE must name the home page")
+  endif()
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${CPACK_DEBIAN_PACKAGE_HOMEPAGE}\nBuilt-Using: ${TAVIK_BUILT_USING}")
 endif()
