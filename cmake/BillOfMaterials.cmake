@@ -31,6 +31,7 @@ if(TAVIK_STATIC_RELEASE)
             -DVERSION=${PROJECT_VERSION}
             -DPROCESSOR=${CMAKE_SYSTEM_PROCESSOR}
             -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+            -DBINARY_DIR=${CMAKE_BINARY_DIR}
             -DGIT_EXECUTABLE=${GIT_EXECUTABLE}
             -P "${CMAKE_SOURCE_DIR}/cmake/WriteBillOfMaterials.cmake"
     DEPENDS tavik-serial "${CMAKE_SOURCE_DIR}/cmake/WriteBillOfMaterials.cmake"

@@ -3,7 +3,7 @@
 cmake_minimum_required(VERSION 3.25)
 # Run at build time (cmake -P) after the release link; see
 # BillOfMaterials.cmake. Inputs: MAP, SBOM, BUILT_USING, VERSION, PROCESSOR,
-# SOURCE_DIR, GIT_EXECUTABLE.
+# SOURCE_DIR, BINARY_DIR, GIT_EXECUTABLE.
 #
 # The output depends only on the commit, its time and the installed
 # packages, so that a rebuild of the same commit gives the same bytes.
@@ -17,7 +17,13 @@ foreach(line IN LISTS map_lines)
   string(REGEX REPLACE "^LOAD " "" path "${line}")
   string(REGEX REPLACE "\\(.*" "" path "${path}")
   file(REAL_PATH "${path}" path)
-  list(APPEND linked_files "${path}")
+  # This build's own objects and archives, should a generator name them
+  # by absolute paths.
+  cmake_path(IS_PREFIX BINARY_DIR "${path}" NORMALIZE in_build)
+  cmake_path(IS_PREFIX SOURCE_DIR "${path}" NORMALIZE in_source)
+  if(NOT in_build AND NOT in_source)
+    list(APPEND linked_files "${path}")
+  endif()
 endforeach()
 list(REMOVE_DUPLICATES linked_files)
 list(SORT linked_files)

@@ -30,7 +30,7 @@ linked_files=$(
   {
     grep -oE '^/[^ (]+\.a\(' "$map" | sed 's/($//'
     grep -oE '^LOAD /[^ ]+\.o$' "$map" | sed 's/^LOAD //'
-  } | xargs -r realpath | LC_ALL=C sort -u
+  } | xargs -r realpath | grep -v -e "^$(realpath "$build")/" -e "^$repo/" | LC_ALL=C sort -u
 )
 if [[ "$linked_files" == *libc.a* && "$linked_files" == *libnettle.a* ]]; then
   pass "the map names the C library and nettle"

@@ -80,7 +80,12 @@ expect_equal "no file capability without TAVIK_INSTALL_SETCAP" "" \
 
 unpacked=$(mktemp -d /tmp/tavik-rpm-test.XXXXXX)
 chmod 755 "$unpacked"
-trap 'rm -rf "$unpacked"' EXIT
+capability_build=no
+cleanup() {
+  [[ $capability_build == yes ]] && cmake "$build" -DTAVIK_INSTALL_SETCAP=OFF >/dev/null
+  rm -rf "$unpacked"
+}
+trap cleanup EXIT
 (cd "$unpacked" && rpm2cpio "$rpm_file" | cpio -idm --quiet 2>/dev/null)
 # same_file NAME EXPECTED ACTUAL: the two files have the same bytes.
 same_file() {
@@ -207,6 +212,7 @@ else
 
   # The capability option: rebuilt into a folder of its own from the same
   # build, then the build is set back.
+  capability_build=yes
   cmake "$build" -DTAVIK_INSTALL_SETCAP=ON >/dev/null
   capability_dir="$unpacked/capability"
   if output=$(cpack -G RPM -B "$capability_dir" --config "$build/CPackConfig.cmake" 2>&1); then
@@ -221,6 +227,7 @@ else
     fail "cpack -G RPM with TAVIK_INSTALL_SETCAP" "$output"
   fi
   cmake "$build" -DTAVIK_INSTALL_SETCAP=OFF >/dev/null
+  capability_build=no
 fi
 
 finish
