@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: Apache-2.0
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # The Debian package: `cpack -G DEB` in a release build folder gives
-# tavik-serial_<version>_<arch>.deb from the install rules of Install.cmake.
+# tavik-serial_<version>_<arch>.deb from the install rules of Install.cmake
+# (`cpack -G RPM` the RPM package, see PackageRpm.cmake).
 set(TAVIK_PACKAGE_MAINTAINER "tavik-serial maintainers <maintainers@tavik-serial.example>"
     CACHE STRING "Maintainer field of the Debian package")
 
