@@ -6,7 +6,10 @@
 #   bin/tavik-serial
 #   share/man/man1/tavik-serial.1.gz
 #   share/bash-completion/completions/tavik-serial
+#   share/zsh/vendor-completions/_tavik-serial   (share/zsh/site-functions in the RPM)
+#   share/fish/vendor_completions.d/tavik-serial.fish
 #   share/doc/tavik-serial/copyright
+#   share/doc/tavik-serial/tavik-serial.spdx.json  (release build; BillOfMaterials.cmake)
 #   share/doc/tavik-serial/changelog.gz          (package only)
 #   share/lintian/overrides/tavik-serial         (package only)
 include(GNUInstallDirs)
@@ -46,7 +49,18 @@ install(TARGETS tavik-serial RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPO
 install(FILES "${tavik_man_page}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT Runtime)
 install(FILES "${CMAKE_SOURCE_DIR}/completion/tavik-serial"
   DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions" COMPONENT Runtime)
+# zsh looks for its completion functions in folders that differ between
+# distributions: Debian's zsh reads vendor-completions, the zsh of the RPM
+# distributions site-functions. The plain install and the .deb take
+# Debian's; the RPM installs the file into its own folder instead.
+install(FILES "${CMAKE_SOURCE_DIR}/completion/_tavik-serial"
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions" COMPONENT DebianZsh)
+install(FILES "${CMAKE_SOURCE_DIR}/completion/_tavik-serial"
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/zsh/site-functions" COMPONENT Rpm EXCLUDE_FROM_ALL)
+install(FILES "${CMAKE_SOURCE_DIR}/completion/tavik-serial.fish"
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d" COMPONENT Runtime)
 install(FILES "${CMAKE_SOURCE_DIR}/packaging/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT Runtime)
+include(cmake/BillOfMaterials.cmake)
 # The Debian changelog and lintian's overrides belong to the package alone; a
 # plain install leaves them out. The version has no Debian revision (this
 # project is its own upstream), so Debian names the changelog changelog.gz.

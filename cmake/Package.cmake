@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: Apache-2.0
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # The Debian package: `cpack -G DEB` in a release build folder gives
-# tavik-serial_<version>_<arch>.deb from the install rules of Install.cmake.
+# tavik-serial_<version>_<arch>.deb from the install rules of Install.cmake
+# (`cpack -G RPM` the RPM package, see PackageRpm.cmake).
 set(TAVIK_PACKAGE_MAINTAINER "tavik-serial maintainers <maintainers@tavik-serial.example>"
     CACHE STRING "Maintainer field of the Debian package")
 
@@ -14,11 +15,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# One package holding both components; the Debian one adds the changelog
-# and the lintian overrides.
+# One package holding the components; the Debian ones add the changelog,
+# the lintian overrides and zsh's Debian folder.
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-set(CPACK_COMPONENTS_ALL Runtime Debian)
+set(CPACK_COMPONENTS_ALL Runtime DebianZsh Debian)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The package's architecture is the binary's, which in a cross build is not
@@ -35,6 +36,8 @@ set(CPACK_DEBIAN_PACKAGE_NAME tavik-serial)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TAVIK_PACKAGE_MAINTAINER}")
+set(TAVIK_HOMEPAGE "https://tavik-serial.example/" CACHE STRING "Home page named by the packages")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TAVIK_HOMEPAGE}")
 # The binary is linked statically: it needs no other package at run time.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
@@ -66,5 +69,11 @@ set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake")
 # the staged files and folders nor on the members of the archive.
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_SOURCE_DIR}/cmake/NormalizeStagedModes.cmake")
 set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_SOURCE_DIR}/cmake/NormalizePackageModes.cmake")
+
+# The RPM, and what cpack decides per package format when it runs
+# (CPackPerGenerator.cmake): the components and the Built-Using field.
+include(cmake/PackageRpm.cmake)
+set(CPACK_TAVIK_RPM_COMPONENTS Runtime Rpm)
+set(CPACK_TAVIK_BUILT_USING_FILE "${TAVIK_BUILT_USING_FILE}")
 
 include(CPack)

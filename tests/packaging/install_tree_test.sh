@@ -24,9 +24,16 @@ share/bash-completion/completions/tavik-serial 644
 share/doc/
 share/doc/tavik-serial/
 share/doc/tavik-serial/copyright 644
+share/doc/tavik-serial/tavik-serial.spdx.json 644
+share/fish/
+share/fish/vendor_completions.d/
+share/fish/vendor_completions.d/tavik-serial.fish 644
 share/man/
 share/man/man1/
-share/man/man1/tavik-serial.1.gz 644"
+share/man/man1/tavik-serial.1.gz 644
+share/zsh/
+share/zsh/vendor-completions/
+share/zsh/vendor-completions/_tavik-serial 644"
 
 # Lists the tree under $1: directories with a trailing "/", files with
 # their mode.
@@ -45,6 +52,15 @@ check_installed_tree() {
   else
     fail "$label: completion installed unchanged"
   fi
+  local source installed
+  for source in _tavik-serial:zsh/vendor-completions tavik-serial.fish:fish/vendor_completions.d; do
+    installed="$root/share/${source#*:}/${source%%:*}"
+    if cmp -s "$repo/completion/${source%%:*}" "$installed"; then
+      pass "$label: ${source%%:*} installed unchanged"
+    else
+      fail "$label: ${source%%:*} installed unchanged"
+    fi
+  done
   local man="$root/share/man/man1/tavik-serial.1.gz"
   if [[ -f "$man" ]] && gzip -dc "$man" | cmp -s - "$repo/man/tavik-serial.1"; then
     pass "$label: man page decompresses to the source page"

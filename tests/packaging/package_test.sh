@@ -54,12 +54,19 @@ drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/doc/tavik-serial/
 -rw-r--r-- root/root ./usr/share/doc/tavik-serial/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/tavik-serial/copyright
+-rw-r--r-- root/root ./usr/share/doc/tavik-serial/tavik-serial.spdx.json
+drwxr-xr-x root/root ./usr/share/fish/
+drwxr-xr-x root/root ./usr/share/fish/vendor_completions.d/
+-rw-r--r-- root/root ./usr/share/fish/vendor_completions.d/tavik-serial.fish
 drwxr-xr-x root/root ./usr/share/lintian/
 drwxr-xr-x root/root ./usr/share/lintian/overrides/
 -rw-r--r-- root/root ./usr/share/lintian/overrides/tavik-serial
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/tavik-serial.1.gz
+drwxr-xr-x root/root ./usr/share/zsh/
+drwxr-xr-x root/root ./usr/share/zsh/vendor-completions/
+-rw-r--r-- root/root ./usr/share/zsh/vendor-completions/_tavik-serial
 "
 expect_equal "files, owners and modes" "$expected_files" "$files"$'\n'
 

@@ -1,0 +1,42 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
+# What the static release binary carries. Vulnerability scanners and
+# packagers see a package, not the libraries linked into its one binary, so
+# the build says what they are, from what the link really used:
+#
+# - the release link writes a linker map, which names every archive member
+#   and start file that went into the binary;
+# - WriteBillOfMaterials.cmake maps those files to the Debian packages that
+#   own them (dpkg -S) and to their source packages and versions
+#   (dpkg-query), and writes
+#     tavik-serial.spdx.json   the SPDX 2.3 bill of materials, installed
+#                              beside the copyright file;
+#     built-using.cmake        the Debian Built-Using field, read by cpack.
+#
+# A cross build needs nothing more: the toolchain's libraries come from
+# Debian's cross packages, which dpkg knows like any other.
+set(TAVIK_LINK_MAP "${CMAKE_BINARY_DIR}/packaging/tavik-serial.map")
+set(TAVIK_SBOM "${CMAKE_BINARY_DIR}/packaging/tavik-serial.spdx.json")
+set(TAVIK_BUILT_USING_FILE "${CMAKE_BINARY_DIR}/packaging/built-using.cmake")
+
+if(TAVIK_STATIC_RELEASE)
+  file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/packaging")
+  # The map is a side file of the link: the binary's bytes stay the same.
+  target_link_options(tavik-serial PRIVATE "LINKER:-Map=${TAVIK_LINK_MAP}")
+  add_custom_command(OUTPUT "${TAVIK_SBOM}" "${TAVIK_BUILT_USING_FILE}"
+    COMMAND "${CMAKE_COMMAND}"
+            -DMAP=${TAVIK_LINK_MAP}
+            -DSBOM=${TAVIK_SBOM}
+            -DBUILT_USING=${TAVIK_BUILT_USING_FILE}
+            -DVERSION=${PROJECT_VERSION}
+            -DPROCESSOR=${CMAKE_SYSTEM_PROCESSOR}
+            -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+            -DBINARY_DIR=${CMAKE_BINARY_DIR}
+            -DGIT_EXECUTABLE=${GIT_EXECUTABLE}
+            -P "${CMAKE_SOURCE_DIR}/cmake/WriteBillOfMaterials.cmake"
+    DEPENDS tavik-serial "${CMAKE_SOURCE_DIR}/cmake/WriteBillOfMaterials.cmake"
+    COMMENT "Listing what the release binary carries"
+    VERBATIM)
+  add_custom_target(tavik_bill_of_materials ALL DEPENDS "${TAVIK_SBOM}" "${TAVIK_BUILT_USING_FILE}")
+  install(FILES "${TAVIK_SBOM}" DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT Runtime)
+endif()
