@@ -102,8 +102,7 @@ TEST(LocateEntryPoint, Accepts64BitEntryPoint) {
   const auto located = locate_entry_point(entry_point_64(3, 2, 0x00012345));
   ASSERT_TRUE(located) << located.error().text();
   EXPECT_EQ(located->format, EntryPointFormat::Bits64);
-  EXPECT_EQ(located->major, 3);
-  EXPECT_EQ(located->minor, 2);
+  EXPECT_EQ(located->version, (SmbiosVersion{3, 2}));
   EXPECT_EQ(located->table_length, 0x00012345u);
   EXPECT_EQ(located->bytes, entry_point_64(3, 2, 0x00012345));
 }
@@ -113,8 +112,7 @@ TEST(LocateEntryPoint, Accepts32BitEntryPointAndKeepsOnlyItsBytes) {
   const auto located = locate_entry_point(concat(concat(zeros(32), entry), Bytes{0xAA, 0xBB}));
   ASSERT_TRUE(located) << located.error().text();
   EXPECT_EQ(located->format, EntryPointFormat::Bits32);
-  EXPECT_EQ(located->major, 2);
-  EXPECT_EQ(located->minor, 7);
+  EXPECT_EQ(located->version, (SmbiosVersion{2, 7}));
   EXPECT_EQ(located->table_length, 0xBEEFu);
   EXPECT_EQ(located->bytes, entry);
 }

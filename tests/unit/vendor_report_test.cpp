@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // SPDX-FileCopyrightText: 2026 The tavik-serial authors
 
-#include "identity/vendor_report.h"
+#include "cli/mode_printers.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ struct ReportRun {
 
 ReportRun report_for(const FixtureMachine& machine) {
   CollectingOutput output;
-  const auto result = write_vendor_report(machine.entry_point, machine.table, output);
+  const auto result = print_vendor_report(machine.entry_point, machine.table, output);
   return ReportRun{output.writes, result ? std::string() : result.error().message()};
 }
 
