@@ -5,7 +5,6 @@
 // what is read and in which order, the Debug lines of -v, the Error line of
 // a malformed structure, and every reason an entry point file is refused.
 
-#include <sys/sysinfo.h>
 
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "md5sum.h"
+#include "online_cpus.h"
 #include "sandbox_fixture.h"
 
 namespace tavik::testing {
@@ -20,7 +20,6 @@ namespace {
 
 std::string line(const std::string& text) { return text + "\n"; }
 
-std::string cpu_count_line() { return line(std::to_string(get_nprocs())); }
 
 std::string read_line(std::size_t count, const char* path) {
   return "[DEBUG][tavik_serial] Read " + std::to_string(count) + " bytes from " + path + "\n";
@@ -58,9 +57,6 @@ std::string expected_serial(const std::string& baseboard, const std::string& sys
   EXPECT_TRUE(digest) << digest.error();
   return digest.value_or("(no digest)");
 }
-
-// A BIOS structure (handle 0x10) whose Vendor names string 3 of two.
-Structure bios_with_bad_vendor() { return blank_structure(0, 0x12, {"Vendor", "1.0"}).set(0x04, 3).set(0x05, 2); }
 
 // A BIOS structure whose strings all resolve: the walk passes it silently.
 Structure healthy_bios() {
@@ -153,7 +149,7 @@ TEST_F(DmiTableFile, EmptyTableHoldsNoStructures) {
       {tool({"-v"}), "", reads_of(tables) + "Error: DMI: missing base board\n", 1},
       {tool({"-u"}), "", "Error: DMI contains no system-uuid\n", 1},
       {tool({"-r"}), "hid = \"\"\n", "Error: DMI contains no system-uuid\n", 1},
-      {tool({"-c"}), cpu_count_line(), "", 0},
+      {tool({"-c"}), online_cpus_line(), "", 0},
   };
   for (const Case& c : cases) {
     const auto run = Sandbox().with_firmware(tables).run(c.argv);
@@ -202,7 +198,7 @@ TEST_F(DiagnosticLog, UuidAndCpuRunsLogOnlyTheReads) {
   };
   const Case cases[] = {
       {tool({"-v", "-u"}), line(SAMPLE_UUID_TEXT)},
-      {tool({"-c", "-v"}), cpu_count_line()},
+      {tool({"-c", "-v"}), online_cpus_line()},
       {tool({"-v", "-u", "-c"}), line(SAMPLE_UUID_TEXT)},
   };
   for (const Case& c : cases) {

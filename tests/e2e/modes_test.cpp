@@ -6,8 +6,6 @@
 // system UUID and its failures, the CPU count under a narrowed affinity
 // mask, the vendor report, and the modes checked against each other.
 
-#include <sched.h>
-
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -17,6 +15,7 @@
 
 #include "md5sum.h"
 #include "online_cpus.h"
+#include "pinned_to_one_cpu.h"
 #include "sandbox_fixture.h"
 
 namespace tavik::testing {
@@ -37,15 +36,8 @@ std::string md5sum_of(const std::string& bytes) {
   return digest.value_or("(no digest)");
 }
 
-// The CPU count as the kernel lists it, read here without the C library.
-std::string online_cpus_text() {
-  const auto online = online_cpus_from_sysfs();
-  EXPECT_TRUE(online) << "/sys/devices/system/cpu/online cannot be read";
-  return online ? std::to_string(*online) : std::string("(unknown)");
-}
-
 std::string report(const std::string& hid, const std::string& uuid) {
-  return "hid = \"" + hid + "\"\nsystem_uuid = \"" + uuid + "\"\nPROC = " + online_cpus_text() + "\n";
+  return "hid = \"" + hid + "\"\nsystem_uuid = \"" + uuid + "\"\nPROC = " + online_cpus_line();
 }
 
 Uuid uuid_of_bytes(std::uint8_t first, std::uint8_t step) {
@@ -60,7 +52,7 @@ Uuid uuid_filled(std::uint8_t value) {
   return uuid;
 }
 
-// A BIOS structure (handle 0x10) whose Vendor names string 3 of two. The
+
 // walk can step past it, but decoding it fails.
 Structure bios_with_bad_vendor() { return blank_structure(0, 0x12, {"Vendor", "1.0"}).set(0x04, 3).set(0x05, 2); }
 
@@ -260,40 +252,11 @@ TEST_F(UuidMode, FindsTheUuidBehindAStructureThatStopsTheSerial) {
   EXPECT_EQ(vendor_report.status, 0) << vendor_report;
 }
 
-// Narrows the test process, and so every child it starts, to one of the
-// processors it may run on, as `taskset -c` would; restores the mask after.
-class PinnedToOneCpu {
- public:
-  PinnedToOneCpu() {
-    CPU_ZERO(&original_);
-    if (::sched_getaffinity(0, sizeof original_, &original_) != 0) return;
-    for (std::size_t cpu = 0; cpu < static_cast<std::size_t>(CPU_SETSIZE); ++cpu) {
-      if (!CPU_ISSET(cpu, &original_)) continue;
-      cpu_set_t one;
-      CPU_ZERO(&one);
-      CPU_SET(cpu, &one);
-      pinned_ = ::sched_setaffinity(0, sizeof one, &one) == 0;
-      return;
-    }
-  }
-  ~PinnedToOneCpu() {
-    if (pinned_) ::sched_setaffinity(0, sizeof original_, &original_);
-  }
-  PinnedToOneCpu(const PinnedToOneCpu&) = delete;
-  PinnedToOneCpu& operator=(const PinnedToOneCpu&) = delete;
-
-  bool pinned() const { return pinned_; }
-
- private:
-  cpu_set_t original_;
-  bool pinned_ = false;
-};
-
 class CpusMode : public SandboxTest {};
 
 TEST_F(CpusMode, CountsOnlineProcessorsWhateverTheAffinityMask) {
   if (!online_cpus_from_sysfs()) GTEST_SKIP() << "/sys/devices/system/cpu/online cannot be read here";
-  const std::string online = line(online_cpus_text());
+  const std::string online = online_cpus_line();
 
   const auto run = Sandbox().with_firmware(sample_firmware()).run(tool({"-c"}));
   EXPECT_EQ(run.out, online) << run;

@@ -8,13 +8,13 @@
 
 #include <stdio.h>
 #include <sys/resource.h>
-#include <sys/sysinfo.h>
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "online_cpus.h"
 #include "sandbox_fixture.h"
 
 namespace tavik::testing {
@@ -22,11 +22,9 @@ namespace {
 
 std::string line(const std::string& text) { return text + "\n"; }
 
-std::string cpu_count_line() { return std::to_string(get_nprocs()) + "\n"; }
-
 std::string sample_report() {
   return "hid = \"" + std::string(SAMPLE_SERIAL) + "\"\nsystem_uuid = \"" + SAMPLE_UUID_TEXT +
-         "\"\nPROC = " + cpu_count_line();
+         "\"\nPROC = " + online_cpus_line();
 }
 
 bool is_revision(const std::string& text) {
@@ -116,8 +114,8 @@ TEST_F(ModeChoice, HighestAskedForModeAloneRuns) {
   };
   const ModeCase cases[] = {
       {{}, line(SAMPLE_SERIAL)},
-      {{"-c"}, cpu_count_line()},
-      {{"--cpus"}, cpu_count_line()},
+      {{"-c"}, online_cpus_line()},
+      {{"--cpus"}, online_cpus_line()},
       {{"-u"}, line(SAMPLE_UUID_TEXT)},
       {{"--uuid"}, line(SAMPLE_UUID_TEXT)},
       {{"-u", "-c"}, line(SAMPLE_UUID_TEXT)},

@@ -9,7 +9,6 @@
 
 #include <stdlib.h>
 #include <sys/resource.h>
-#include <sys/sysinfo.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "online_cpus.h"
 #include "sandbox_fixture.h"
 #include "scratch_folder.h"
 
@@ -220,7 +220,7 @@ TEST_F(Privileges, FileCapabilityGrantsTheRead) {
   // copy by its path instead, as a user's shell would.
   const auto run = root_only_tables().with_program("/bin/sh").run({"sh", "-c", "exec \"$0\" -r", copy});
   EXPECT_EQ(run.out, "hid = \"" + std::string(SAMPLE_SERIAL) + "\"\nsystem_uuid = \"" + SAMPLE_UUID_TEXT +
-                         "\"\nPROC = " + std::to_string(get_nprocs()) + "\n")
+                         "\"\nPROC = " + online_cpus_line())
       << run;
   EXPECT_EQ(run.err, "") << run;
   EXPECT_EQ(run.status, 0) << run;

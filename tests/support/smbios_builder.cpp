@@ -112,6 +112,8 @@ Structure blank_structure(std::uint8_t type, std::uint8_t length, std::vector<st
   return s;
 }
 
+Structure bios_with_bad_vendor() { return blank_structure(0, 0x12, {"Vendor", "1.0"}).set(0x04, 3).set(0x05, 2); }
+
 Bytes table(std::initializer_list<Structure> structures) { return table(std::vector<Structure>(structures)); }
 
 Bytes table(const std::vector<Structure>& structures) {

@@ -58,6 +58,11 @@ Structure other_structure(std::uint8_t type, std::uint16_t handle = 0x10, Bytes 
 Structure blank_structure(std::uint8_t type, std::uint8_t length, std::vector<std::string> strings = {},
                           std::uint16_t handle = 0x10);
 
+// A BIOS structure (type 0, length 12h, handle 0x10) whose Vendor names
+// string 3 of a set of two. The walk can step past it, but decoding it
+// fails: "Structure Bios with handle 16 has invalid string index 3".
+Structure bios_with_bad_vendor();
+
 Bytes table(std::initializer_list<Structure> structures);
 Bytes table(const std::vector<Structure>& structures);
 

@@ -16,6 +16,7 @@ namespace tavik {
 namespace {
 
 using testing::baseboard_info;
+using testing::bios_with_bad_vendor;
 using testing::chassis_info;
 using testing::end_of_table;
 using testing::fixture_machine;
@@ -33,13 +34,6 @@ std::expected<HardwareIdentity, ErrorChain> extract(std::uint8_t major, std::uin
 
 std::string failure_of(const std::expected<HardwareIdentity, ErrorChain>& result) {
   return result ? std::string("(identity)") : result.error().message();
-}
-
-// A BIOS structure whose Vendor names string 3 of a set of two: the walk
-// yields "Structure Bios with handle 0 has invalid string index 3" and can
-// go on behind it.
-Structure bios_with_bad_vendor() {
-  return other_structure(0, 0, std::vector<std::uint8_t>(0x12 - 4, 0), {"Vendor", "1.0"}).set(0x04, 3).set(0x05, 2);
 }
 
 // A structure whose length byte runs past the end of the table: the walk

@@ -15,6 +15,7 @@ namespace tavik {
 namespace {
 
 using testing::baseboard_info;
+using testing::bios_with_bad_vendor;
 using testing::chassis_info;
 using testing::end_of_table;
 using testing::fixture_machine;
@@ -64,12 +65,6 @@ TEST(SystemUuid, CollectsEveryUuidInTableOrder) {
              system_info("S", OTHER_UUID, 0x12), end_of_table()}));
   EXPECT_EQ(collect_system_uuids(machine.entry_point, machine.table),
             (std::vector<SystemUuid>{{OTHER_UUID}, {SAMPLE_UUID}, {OTHER_UUID}}));
-}
-
-// A BIOS structure whose Vendor names a string that is not there: the walk
-// reports it and steps past it.
-Structure bios_with_bad_vendor() {
-  return other_structure(0, 0, std::vector<std::uint8_t>(0x12 - 4, 0), {"Vendor", "1.0"}).set(0x04, 3);
 }
 
 struct UuidCase {
