@@ -9,14 +9,15 @@
 #include <string_view>
 #include <variant>
 
-#include "os/line_output.h"
+#include "cli/mode_printers.h"
 #include "identity/cpu_count.h"
 #include "identity/hardware_identity.h"
 #include "identity/machine_serial.h"
 #include "identity/system_uuid.h"
-#include "cli/mode_printers.h"
+#include "os/line_output.h"
 #include "smbios/entry_point.h"
 #include "smbios/structure_walk.h"
+#include "test_hex.h"
 
 namespace tavik::testing {
 namespace {
@@ -53,19 +54,9 @@ void mend_checksum(std::vector<std::uint8_t>& file) {
 
 // ---- Hexadecimal texts -------------------------------------------------------
 
-std::string upper_hex(ByteSpan bytes) {
-  static constexpr char DIGITS[] = "0123456789ABCDEF";
-  std::string text;
-  for (const std::uint8_t byte : bytes) {
-    text += DIGITS[byte >> 4];
-    text += DIGITS[byte & 0x0F];
-  }
-  return text;
-}
-
 Failure check_hex_text(std::string_view what, const std::string& text, ByteSpan bytes) {
   if (text.size() != 32) return std::string(what) + " text is not 32 characters: " + text;
-  if (text != upper_hex(bytes)) return std::string(what) + " text is not the upper-case hex of its bytes: " + text;
+  if (text != hex(bytes)) return std::string(what) + " text is not the upper-case hex of its bytes: " + text;
   return std::nullopt;
 }
 
