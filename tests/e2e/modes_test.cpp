@@ -37,10 +37,6 @@ std::string md5sum_of(const std::string& bytes) {
   return digest.value_or("(no digest)");
 }
 
-std::string report(const std::string& hid, const std::string& uuid) {
-  return "hid = \"" + hid + "\"\nsystem_uuid = \"" + uuid + "\"\nPROC = " + online_cpus_line();
-}
-
 Uuid uuid_of_bytes(std::uint8_t first, std::uint8_t step) {
   Uuid uuid{};
   for (std::size_t i = 0; i < uuid.size(); ++i) uuid[i] = static_cast<std::uint8_t>(first + i * step);
@@ -147,7 +143,7 @@ TEST_F(UuidMode, FindsTheUuidBehindAStructureThatStopsTheSerial) {
 
   // The report drops the identity failure but not its log line.
   const auto vendor_report = Sandbox().with_firmware(tables).run(tool({"-r"}));
-  EXPECT_EQ(vendor_report.out, report("", SAMPLE_UUID_TEXT)) << vendor_report;
+  EXPECT_EQ(vendor_report.out, expected_vendor_report("", SAMPLE_UUID_TEXT)) << vendor_report;
   EXPECT_EQ(vendor_report.err, error_line) << vendor_report;
   EXPECT_EQ(vendor_report.status, 0) << vendor_report;
 }
@@ -191,7 +187,7 @@ TEST_F(ReportMode, IncompleteIdentityLeavesHidEmptyAndTheRunSucceeds) {
   };
   for (const Case& c : cases) {
     const auto run = Sandbox().with_firmware(c.tables).run(tool({"-r"}));
-    EXPECT_EQ(run.out, report("", SAMPLE_UUID_TEXT)) << c.name << run;
+    EXPECT_EQ(run.out, expected_vendor_report("", SAMPLE_UUID_TEXT)) << c.name << run;
     EXPECT_EQ(run.err, c.log) << c.name << run;
     EXPECT_EQ(run.status, 0) << c.name << run;
   }

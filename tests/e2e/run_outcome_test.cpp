@@ -22,11 +22,6 @@ namespace {
 
 std::string line(const std::string& text) { return text + "\n"; }
 
-std::string sample_report() {
-  return "hid = \"" + std::string(SAMPLE_SERIAL) + "\"\nsystem_uuid = \"" + SAMPLE_UUID_TEXT +
-         "\"\nPROC = " + online_cpus_line();
-}
-
 bool is_revision(const std::string& text) {
   return text.size() == 40 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
@@ -120,10 +115,10 @@ TEST_F(ModeChoice, HighestAskedForModeAloneRuns) {
       {{"--uuid"}, line(SAMPLE_UUID_TEXT)},
       {{"-u", "-c"}, line(SAMPLE_UUID_TEXT)},
       {{"-c", "-u"}, line(SAMPLE_UUID_TEXT)},
-      {{"-r"}, sample_report()},
-      {{"--report"}, sample_report()},
-      {{"-r", "-u", "-c"}, sample_report()},
-      {{"-c", "-u", "-r"}, sample_report()},
+      {{"-r"}, expected_vendor_report(SAMPLE_SERIAL, SAMPLE_UUID_TEXT)},
+      {{"--report"}, expected_vendor_report(SAMPLE_SERIAL, SAMPLE_UUID_TEXT)},
+      {{"-r", "-u", "-c"}, expected_vendor_report(SAMPLE_SERIAL, SAMPLE_UUID_TEXT)},
+      {{"-c", "-u", "-r"}, expected_vendor_report(SAMPLE_SERIAL, SAMPLE_UUID_TEXT)},
       {{"-u", "-u", "--uuid", "--"}, line(SAMPLE_UUID_TEXT)},
   };
   for (const ModeCase& c : cases) {

@@ -219,9 +219,7 @@ TEST_F(Privileges, FileCapabilityGrantsTheRead) {
   // capability to such an exec; a shell inside the namespace executes the
   // copy by its path instead, as a user's shell would.
   const auto run = root_only_tables().with_program("/bin/sh").run({"sh", "-c", "exec \"$0\" -r", copy});
-  EXPECT_EQ(run.out, "hid = \"" + std::string(SAMPLE_SERIAL) + "\"\nsystem_uuid = \"" + SAMPLE_UUID_TEXT +
-                         "\"\nPROC = " + online_cpus_line())
-      << run;
+  EXPECT_EQ(run.out, expected_vendor_report(SAMPLE_SERIAL, SAMPLE_UUID_TEXT)) << run;
   EXPECT_EQ(run.err, "") << run;
   EXPECT_EQ(run.status, 0) << run;
 

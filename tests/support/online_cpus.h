@@ -19,4 +19,10 @@ std::optional<std::uint32_t> online_cpus_from_sysfs();
 // it fails rather than passes on a count taken some other way.
 std::string online_cpus_line();
 
+// The vendor report as the tool prints it for a hid and a UUID text, with
+// the processor count from the kernel's list.
+inline std::string expected_vendor_report(const std::string& hid, const std::string& uuid_text) {
+  return "hid = \"" + hid + "\"\nsystem_uuid = \"" + uuid_text + "\"\nPROC = " + online_cpus_line();
+}
+
 }  // namespace tavik::testing
