@@ -3,8 +3,8 @@
 
 #pragma once
 
-// The firmware tables of real machines, captured under
-// TAVIK_SMBIOS_DUMPS_DIR, one folder per machine.
+// The firmware tables of real machines, from the dumps folder that the
+// fixtures library reads (tests/support/smbios_dumps.h).
 
 #include <cstdint>
 #include <string>
@@ -22,6 +22,6 @@ struct RealTable {
 
 // Every capture whose entry point is located, in name order. Empty when the
 // folder is absent; captures without a valid entry point are left out.
-std::vector<RealTable> load_real_tables(const std::string& dumps_dir);
+std::vector<RealTable> load_real_tables();
 
 }  // namespace tavik::bench

@@ -16,6 +16,7 @@
 
 #include "identity/hardware_identity.h"
 #include "real_tables.h"
+#include "smbios_dumps.h"
 #include "smbios/entry_point.h"
 #include "smbios/structure_walk.h"
 #include "typical_table.h"
@@ -45,7 +46,7 @@ const Firmware* typical(std::size_t minimum_bytes) {
 }
 
 const std::vector<RealTable>& real_tables() {
-  static const std::vector<RealTable> tables = load_real_tables(TAVIK_SMBIOS_DUMPS_DIR);
+  static const std::vector<RealTable> tables = load_real_tables();
   return tables;
 }
 
@@ -136,7 +137,9 @@ const Firmware* typical_or_skip(benchmark::State& state) {
 
 const std::vector<RealTable>* real_tables_or_skip(benchmark::State& state) {
   if (real_tables().empty()) {
-    state.SkipWithError("no real tables: " TAVIK_SMBIOS_DUMPS_DIR " is absent or none of its entry points was located");
+    static const std::string reason =
+        "no real tables: " + testing::smbios_dumps_dir() + " is absent or none of its entry points was located";
+    state.SkipWithError(reason.c_str());
     return nullptr;
   }
   return &real_tables();

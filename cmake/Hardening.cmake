@@ -15,7 +15,9 @@
 #   accesses more thoroughly).
 # - The release executable `tavik-serial` only: -static-pie, full RELRO,
 #   non-executable stack, no RPATH; for a cheaper start-up, packed relative
-#   relocations (where the linker supports them) and no unused sections. Debug, sanitizer and fuzz builds stay
+#   relocations (where the linker supports them) and no unused sections.
+#   src/CMakeLists.txt applies them where it declares the executable
+#   (tavik_harden_release_binary). Debug, sanitizer and fuzz builds stay
 #   dynamic because the sanitizer runtimes need that.
 
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
@@ -33,13 +35,8 @@ else()
   message(WARNING "tavik-serial: no control-flow protection known for ${CMAKE_SYSTEM_PROCESSOR}")
 endif()
 
-set(TAVIK_OPTIMISED_BUILD_TYPES Release MinSizeRel RelWithDebInfo)
-if(CMAKE_BUILD_TYPE IN_LIST TAVIK_OPTIMISED_BUILD_TYPES AND NOT TAVIK_SANITIZED)
-  set(TAVIK_STATIC_RELEASE ON)
-else()
-  set(TAVIK_STATIC_RELEASE OFF)
-endif()
-
+# TAVIK_STATIC_RELEASE and TAVIK_SANITIZED are decided in the top-level
+# CMakeLists.txt, so that this file depends on no other being read first.
 if(CMAKE_BUILD_TYPE IN_LIST TAVIK_OPTIMISED_BUILD_TYPES AND NOT TAVIK_SANITIZED)
   # Undefined first: some toolchains predefine a lower level.
   add_compile_options(-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3)
@@ -62,8 +59,6 @@ function(tavik_harden_release_binary target)
   set_target_properties(${target} PROPERTIES SKIP_BUILD_RPATH ON INSTALL_RPATH "")
 endfunction()
 
-# The executable is defined in src/, which is added after this file is read;
-# the call runs once the top-level directory has been processed.
 if(TAVIK_STATIC_RELEASE)
   message(STATUS "tavik-serial: release binary linked as a hardened static PIE")
   # Only where the linker can pack them: binutils 2.40 supports RELR on x86
@@ -84,7 +79,6 @@ if(TAVIK_STATIC_RELEASE)
   # One section per function and per object, so that the release link's
   # --gc-sections can drop what the binary never uses.
   add_compile_options(-ffunction-sections -fdata-sections)
-  cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL tavik_harden_release_binary tavik-serial)
 else()
   # Outside the static release the executable is still a PIE with full RELRO
   # and a non-executable stack, only dynamically linked.

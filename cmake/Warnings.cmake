@@ -13,14 +13,7 @@ if(TAVIK_WERROR)
   target_compile_options(tavik_warnings INTERFACE -Werror)
 endif()
 
-# The fuzz targets always run under both sanitizers, so a fuzz build is a
-# sanitized build too.
-if(TAVIK_SANITIZE OR TAVIK_BUILD_FUZZERS)
-  set(TAVIK_SANITIZED ON)
-else()
-  set(TAVIK_SANITIZED OFF)
-endif()
-
+# TAVIK_SANITIZED is decided in the top-level CMakeLists.txt.
 if(TAVIK_SANITIZED)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)

@@ -4,10 +4,11 @@
 // Writes the seed corpus of the fuzz targets:
 //   OUT_DIR/entry_point/  entry point files
 //   OUT_DIR/table/        entry point and table packed as fuzz_table reads them
-// from fixture tables made with the test builder and, when DUMPS_DIR is
-// given and present, from every real machine's pair of files in it.
+// from fixture tables made with the test builder and, when the dumps folder
+// the build was configured with is present, from every real machine's pair
+// of files in it.
 //
-//   fuzz_seeds OUT_DIR [DUMPS_DIR]
+//   fuzz_seeds OUT_DIR
 
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "smbios_builder.h"
+#include "smbios_dumps.h"
 #include "table_properties.h"
 
 namespace {
@@ -31,19 +33,6 @@ bool write_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
   if (file == nullptr) return false;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   return std::fclose(file) == 0 && written;
-}
-
-std::optional<Bytes> read_file(const fs::path& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return std::nullopt;
-  Bytes bytes;
-  std::uint8_t buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) return std::nullopt;
-  return bytes;
 }
 
 struct SeedWriter {
@@ -103,32 +92,28 @@ void add_fixture_seeds(SeedWriter& seeds) {
 }
 
 // Every case folder holding the two files of a real machine.
-void add_dump_seeds(SeedWriter& seeds, const fs::path& dumps) {
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(dumps, error)) {
-    const auto entry_point = read_file(entry.path() / "smbios_entry_point");
-    const auto table = read_file(entry.path() / "DMI");
-    if (!entry_point || !table) continue;
-    seeds.add("dump-" + entry.path().filename().string(), Firmware{*entry_point, *table});
+void add_dump_seeds(SeedWriter& seeds) {
+  for (const std::string& name : tavik::testing::dump_case_names()) {
+    const auto firmware = tavik::testing::load_dump(name);
+    if (firmware) seeds.add("dump-" + name, *firmware);
   }
-  if (error) std::fprintf(stderr, "fuzz_seeds: cannot list %s: %s\n", dumps.c_str(), error.message().c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: fuzz_seeds OUT_DIR [DUMPS_DIR]\n");
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fuzz_seeds OUT_DIR\n");
     return 2;
   }
   SeedWriter seeds{fs::path(argv[1])};
   std::error_code error;
   for (const char* target : {"entry_point", "table"}) fs::create_directories(seeds.out / target, error);
   add_fixture_seeds(seeds);
-  if (argc == 3 && fs::is_directory(argv[2], error)) {
-    add_dump_seeds(seeds, argv[2]);
-  } else if (argc == 3) {
-    std::fprintf(stderr, "fuzz_seeds: no dumps folder at %s; fixture seeds only\n", argv[2]);
+  if (const auto& reason = tavik::testing::dumps_unavailable_reason()) {
+    std::fprintf(stderr, "fuzz_seeds: %s; fixture seeds only\n", reason->c_str());
+  } else {
+    add_dump_seeds(seeds);
   }
   std::printf("fuzz_seeds: %d seed files in %s\n", seeds.written, argv[1]);
   return seeds.failed ? 1 : 0;

@@ -26,6 +26,13 @@ for stage in "$stages_dir"/*.sh; do
   fi
 done
 
+# A selection that matches nothing is a mistake (a mistyped prefix), never
+# a pass.
+if ((${#selected[@]} == 0)); then
+  echo "error: no stage in $stages_dir matches: $*" >&2
+  exit 1
+fi
+
 # Install the packages of the selected stages that are missing.
 packages=()
 for stage in "${selected[@]}"; do

@@ -4,32 +4,49 @@
 // tavik-serial: prints a stable machine serial number computed from the
 // firmware's SMBIOS tables, or the system UUID, the logical CPU count, the
 // version line or a report for the vendor.
+//
+// Every exit of the process is here, except the fault exits (status 101) of
+// os/fault_exit.h and runtime/runtime_faults.cpp, which end it at once.
 
 #include <unistd.h>
 
-#include "cli/line_output.h"
+#include "cli/mode_printers.h"
 #include "cli/options.h"
 #include "cli/process_setup.h"
 #include "cli/run.h"
-#include "cli/version.h"
-#include "cli/write_all.h"
 #include "error/error_report.h"
+#include "os/line_output.h"
+#include "os/write_all.h"
+
+namespace {
+
+constexpr int EXIT_SUCCESS_STATUS = 0;
+// A failure shown by the final error report, or a command-line error.
+constexpr int EXIT_FAILURE_STATUS = 1;
+
+}  // namespace
 
 int main(int argc, char** argv) {
   tavik::prepare_process();
-  const tavik::Options options = tavik::options_from_process(argc, argv);
-
   tavik::StandardOutput output;
-  if (options.version) {
-    // Answered before the log exists and before any file is read, so it
-    // works on a machine without firmware tables.
-    output.write_lines(tavik::version_line());
-    return 0;
+
+  const auto options = tavik::options_from_process(argc, argv);
+  if (!options) {
+    // A help request and a command-line error alike go to standard output.
+    output.write_lines(options.error().text + '\n');
+    return options.error().is_error ? EXIT_FAILURE_STATUS : EXIT_SUCCESS_STATUS;
   }
 
-  const auto result = tavik::run_tool(options, output);
-  if (result) return 0;
+  if (options->version) {
+    // Answered before the log exists and before any file is read, so it
+    // works on a machine without firmware tables.
+    tavik::print_version(output);
+    return EXIT_SUCCESS_STATUS;
+  }
+
+  const auto result = tavik::run_tool(*options, output);
+  if (result) return EXIT_SUCCESS_STATUS;
   // A failure to write the report is ignored: the status already says it.
   (void)tavik::write_all(STDERR_FILENO, tavik::error_report(result.error()));
-  return 1;
+  return EXIT_FAILURE_STATUS;
 }

@@ -3,12 +3,8 @@
 
 #include "cli/options.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <vector>
-
-#include "cli/line_output.h"
 
 namespace tavik {
 namespace {
@@ -115,21 +111,14 @@ std::string usage_text(std::string_view command_name) {
   return text;
 }
 
-Options options_from_process(int argc, const char* const* argv) {
+std::expected<Options, UsageExit> options_from_process(int argc, const char* const* argv) {
   std::string_view command_name = DEFAULT_COMMAND_NAME;
   std::vector<std::string_view> arguments;
   if (argc > 0 && argv[0] != nullptr) {
     command_name = command_name_from_path(argv[0]);
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
   }
-  auto parsed = parse_command_line(command_name, arguments);
-  if (parsed) return *parsed;
-
-  std::string text = std::move(parsed.error().text);
-  text += '\n';
-  StandardOutput output;
-  output.write_lines(text);
-  ::_exit(parsed.error().is_error ? 1 : 0);
+  return parse_command_line(command_name, arguments);
 }
 
 }  // namespace tavik

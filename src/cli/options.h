@@ -40,9 +40,9 @@ std::string_view command_name_from_path(std::string_view program_path);
 
 std::string usage_text(std::string_view command_name);
 
-// Parses the process's own arguments. On a usage request or a command-line
-// error it prints the text on standard output and ends the process (status 0
-// or 1); it returns only with valid options.
-Options options_from_process(int argc, const char* const* argv);
+// parse_command_line over the process's own arguments, named after the
+// program path (or "tavik-serial" when there is none). The caller prints a
+// usage exit and ends the process with its status.
+std::expected<Options, UsageExit> options_from_process(int argc, const char* const* argv);
 
 }  // namespace tavik

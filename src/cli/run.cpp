@@ -5,15 +5,11 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
 
+#include "cli/mode_printers.h"
 #include "cli/run_mode.h"
-#include "identity/cpu_count.h"
-#include "identity/hardware_identity.h"
-#include "identity/machine_serial.h"
-#include "identity/system_uuid.h"
-#include "identity/vendor_report.h"
 #include "log/log.h"
+#include "os/fault_exit.h"
 #include "os/privileges.h"
 #include "smbios/entry_point.h"
 #include "smbios/table_file.h"
@@ -21,36 +17,11 @@
 namespace tavik {
 namespace {
 
-using TableBytes = std::span<const std::uint8_t>;
-
-std::expected<void, ErrorChain> print_machine_serial(const SmbiosEntryPoint& entry_point, TableBytes table,
-                                                     LineOutput& output) {
-  auto identity = extract_hardware_identity(entry_point, table);
-  if (!identity) return std::unexpected(ErrorChain::from_message(identity.error().message()));
-  output.write_lines(compute_machine_serial(*identity).to_text() + '\n');
-  return {};
-}
-
-std::expected<void, ErrorChain> print_system_uuid(const SmbiosEntryPoint& entry_point, TableBytes table,
-                                                  LineOutput& output) {
-  auto uuid = take_system_uuid(entry_point, table);
-  if (!uuid) return std::unexpected(std::move(uuid.error()));
-  output.write_lines(uuid->to_text() + '\n');
-  return {};
-}
-
-std::expected<void, ErrorChain> print_cpu_count(LineOutput& output) {
-  auto count = logical_cpu_count();
-  if (!count) return std::unexpected(std::move(count.error()));
-  output.write_lines(std::to_string(*count) + '\n');
-  return {};
-}
-
-std::expected<void, ErrorChain> run_mode(RunMode mode, const SmbiosEntryPoint& entry_point, TableBytes table,
-                                         LineOutput& output) {
+std::expected<void, ErrorChain> run_mode(RunMode mode, const SmbiosEntryPoint& entry_point,
+                                         std::span<const std::uint8_t> table, LineOutput& output) {
   switch (mode) {
     case RunMode::Report:
-      return write_vendor_report(entry_point, table, output);
+      return print_vendor_report(entry_point, table, output);
     case RunMode::Uuid:
       return print_system_uuid(entry_point, table, output);
     case RunMode::Cpus:

@@ -5,7 +5,7 @@
 
 #include <expected>
 
-#include "cli/line_output.h"
+#include "os/line_output.h"
 #include "cli/options.h"
 #include "error/error_chain.h"
 

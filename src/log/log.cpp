@@ -5,8 +5,8 @@
 
 #include <unistd.h>
 
-#include "cli/write_all.h"
 #include "log/log_line.h"
+#include "os/write_all.h"
 
 namespace tavik {
 namespace {

@@ -70,8 +70,7 @@ std::expected<SmbiosEntryPoint, EntryPointError> check_entry_point(std::span<con
 
   return SmbiosEntryPoint{
       .format = format,
-      .major = major,
-      .minor = from_anchor[layout.minor_at],
+      .version = {.major = major, .minor = from_anchor[layout.minor_at]},
       .table_length = read_little_endian(from_anchor, layout.table_length_at, layout.table_length_size),
       .bytes = {entry_bytes.begin(), entry_bytes.end()},
   };

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "smbios/smbios_version.h"
+
 namespace tavik {
 
 enum class EntryPointFormat : std::uint8_t {
@@ -20,8 +22,7 @@ enum class EntryPointFormat : std::uint8_t {
 // all its bytes as read (from the anchor, as many as its length byte says).
 struct SmbiosEntryPoint {
   EntryPointFormat format = EntryPointFormat::Bits32;
-  std::uint8_t major = 0;
-  std::uint8_t minor = 0;
+  SmbiosVersion version;
   // 16-bit structure table length (Bits32) or 32-bit maximum size (Bits64).
   std::uint32_t table_length = 0;
   std::vector<std::uint8_t> bytes;

@@ -80,12 +80,6 @@ std::optional<StringSetExtent> measure_string_set(std::span<const std::uint8_t> 
   return std::nullopt;
 }
 
-std::optional<std::size_t> string_set_size(std::span<const std::uint8_t> bytes) {
-  const auto extent = measure_string_set(bytes);
-  if (!extent) return std::nullopt;
-  return extent->size;
-}
-
 std::optional<SmbiosString> find_string(std::span<const std::uint8_t> string_set, std::uint8_t number) {
   if (number == 0) return SmbiosString{};
   unsigned seen = 0;

@@ -8,7 +8,7 @@
 #include <optional>
 #include <span>
 
-#include "smbios/structure_walk.h"
+#include "smbios/structure.h"
 
 namespace tavik {
 
@@ -24,11 +24,6 @@ struct StringSetExtent {
 // The extent of the string set that starts at `bytes[0]`. None when the
 // bytes hold no pair of consecutive zero bytes.
 std::optional<StringSetExtent> measure_string_set(std::span<const std::uint8_t> bytes);
-
-// The size of the string set that starts at `bytes[0]`: everything up to and
-// including the first two consecutive zero bytes. None when the bytes hold
-// no such pair.
-std::optional<std::size_t> string_set_size(std::span<const std::uint8_t> bytes);
 
 // String `number` of a string set (numbered from 1; the empty pieces between
 // zero bytes are not counted). Number 0 is the empty string. None when the

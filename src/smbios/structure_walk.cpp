@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "smbios/decimal_text.h"
 #include "smbios/string_set.h"
 #include "smbios/structure_decoding.h"
 
@@ -36,35 +35,8 @@ StructureError stepping_error(StructureWalk& walk, StructureError error) {
 
 }  // namespace
 
-std::string StructureError::text() const {
-  std::string out;
-  switch (kind) {
-    case Kind::BeyondTable:
-      out = "Structure at offset ";
-      append_decimal(out, offset);
-      out += " with length ";
-      append_decimal(out, length);
-      out += " extends beyond SMBIOS";
-      break;
-    case Kind::StringsUnterminated:
-      out = "Structure at offset ";
-      append_decimal(out, offset);
-      out += " with unterminated strings";
-      break;
-    case Kind::BadStringNumber:
-      out = "Structure ";
-      out += kind_name;
-      out += " with handle ";
-      append_decimal(out, handle);
-      out += " has invalid string index ";
-      append_decimal(out, string_number);
-      break;
-  }
-  return out;
-}
-
 StructureWalk walk_structures(const SmbiosEntryPoint& entry_point, std::span<const std::uint8_t> table) {
-  return StructureWalk{table, entry_point.table_length, 0, entry_point.major, entry_point.minor};
+  return StructureWalk{table, entry_point.table_length, 0, entry_point.version};
 }
 
 WalkStep next_structure(StructureWalk& walk) {
@@ -105,13 +77,12 @@ WalkStep next_structure(StructureWalk& walk) {
   // Moving on before decoding leaves a structure that fails to decode
   // behind: the caller may go on with the next one.
   walk.offset = static_cast<std::uint32_t>(strings_at + strings->size);
-  const SmbiosVersion version{walk.major, walk.minor};
   // From SMBIOS 3 on table_length is only a maximum size, so End-of-Table
   // marks the end; under SMBIOS 2 table_length is the exact size and the
   // walk goes on to it.
-  if (type == END_OF_TABLE_TYPE && version.at_least(END_OF_TABLE_ENDS_WALK_SINCE)) end_walk_at_offset(walk);
+  if (type == END_OF_TABLE_TYPE && walk.version.at_least(END_OF_TABLE_ENDS_WALK_SINCE)) end_walk_at_offset(walk);
 
-  auto decoded = decode_structure(structure, version);
+  auto decoded = decode_structure(structure, walk.version);
   if (!decoded) return decoded.error();
   return *decoded;
 }

@@ -3,57 +3,15 @@
 
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
-#include <string>
-#include <string_view>
 #include <variant>
 
 #include "smbios/entry_point.h"
+#include "smbios/smbios_version.h"
+#include "smbios/structure.h"
 
 namespace tavik {
-
-// A string of a structure's string set: its exact bytes, without the
-// terminating zero, unchecked and untrimmed. Refers into the table bytes.
-using SmbiosString = std::span<const std::uint8_t>;
-
-using SmbiosUuid = std::array<std::uint8_t, 16>;
-
-enum class StructureKind : std::uint8_t {
-  System,     // type 1
-  BaseBoard,  // type 2
-  Enclosure,  // type 3
-  OtherKind,  // every other type
-};
-
-// One structure the walk yields.
-struct SmbiosStructure {
-  StructureKind kind = StructureKind::OtherKind;
-  std::uint8_t type = 0;
-  std::uint16_t handle = 0;
-  // Serial Number (07h) of System, BaseBoard and Enclosure; empty otherwise.
-  SmbiosString serial_number;
-  // The 16 bytes at 08h of a System structure, as stored; only from SMBIOS
-  // 2.1 on and only when the structure is long enough to hold them.
-  std::optional<SmbiosUuid> uuid;
-};
-
-// Why the walk cannot yield a structure.
-struct StructureError {
-  enum class Kind : std::uint8_t { BeyondTable, StringsUnterminated, BadStringNumber };
-
-  Kind kind = Kind::BeyondTable;
-  std::uint32_t offset = 0;        // BeyondTable, StringsUnterminated
-  std::uint8_t length = 0;         // BeyondTable
-  std::string_view kind_name;      // BadStringNumber: "Bios", "System", ...
-  std::uint16_t handle = 0;        // BadStringNumber
-  std::uint8_t string_number = 0;  // BadStringNumber
-
-  std::string text() const;
-  bool operator==(const StructureError&) const = default;
-};
 
 // The walk has reported the end of the table.
 struct EndOfTable {};
@@ -70,8 +28,7 @@ struct StructureWalk {
   std::uint32_t table_length = 0;
   // The next structure. It only moves forward.
   std::uint32_t offset = 0;
-  std::uint8_t major = 0;
-  std::uint8_t minor = 0;
+  SmbiosVersion version;
 };
 
 StructureWalk walk_structures(const SmbiosEntryPoint& entry_point, std::span<const std::uint8_t> table);

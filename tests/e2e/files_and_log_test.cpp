@@ -5,7 +5,6 @@
 // what is read and in which order, the Debug lines of -v, the Error line of
 // a malformed structure, and every reason an entry point file is refused.
 
-#include <sys/sysinfo.h>
 
 #include <string>
 #include <vector>
@@ -13,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "md5sum.h"
+#include "entry_point_refusals.h"
+#include "online_cpus.h"
 #include "sandbox_fixture.h"
 
 namespace tavik::testing {
@@ -20,7 +21,6 @@ namespace {
 
 std::string line(const std::string& text) { return text + "\n"; }
 
-std::string cpu_count_line() { return line(std::to_string(get_nprocs())); }
 
 std::string read_line(std::size_t count, const char* path) {
   return "[DEBUG][tavik_serial] Read " + std::to_string(count) + " bytes from " + path + "\n";
@@ -48,31 +48,15 @@ Bytes joined(Bytes first, const Bytes& second) {
   return first;
 }
 
-Bytes resized(Bytes bytes, std::size_t size) {
-  bytes.resize(size, 0);
-  return bytes;
-}
-
 std::string expected_serial(const std::string& baseboard, const std::string& system, const std::string& chassis) {
   const auto digest = md5sum_upper_hex(baseboard + system + chassis);
   EXPECT_TRUE(digest) << digest.error();
   return digest.value_or("(no digest)");
 }
 
-// A BIOS structure (handle 0x10) whose Vendor names string 3 of two.
-Structure bios_with_bad_vendor() { return blank_structure(0, 0x12, {"Vendor", "1.0"}).set(0x04, 3).set(0x05, 2); }
-
 // A BIOS structure whose strings all resolve: the walk passes it silently.
 Structure healthy_bios() {
   return blank_structure(0, 0x12, {"Vendor", "1.0", "01/02/2003"}).set(0x04, 1).set(0x05, 2).set(0x08, 3);
-}
-
-// A version 2.7 chassis ends before its SKU Number (length 15h, no
-// contained elements): decoding it fails.
-Structure chassis_without_sku(const std::string& serial) {
-  Structure chassis = chassis_info(serial, 0x33);
-  chassis.fields.resize(0x15 - 4);
-  return chassis;
 }
 
 class EntryPointFile : public SandboxTest {};
@@ -80,41 +64,8 @@ class EntryPointFile : public SandboxTest {};
 TEST_F(EntryPointFile, EveryRefusalIsReportedBeforeTheTableIsRead) {
   // The table file is a directory: had any mode read it before the entry
   // point was accepted, the report would be "Unable to read" the table.
-  const Bytes good = entry_point_32(2, 8, 0x100);
-  struct Case {
-    const char* name;
-    Bytes entry_point;
-    std::string reason;
-  };
-  const Case cases[] = {
-      {"empty file", {}, "Input did not contain a valid SMBIOS entry point"},
-      {"three bytes of an anchor", {'_', 'S', 'M'}, "Input did not contain a valid SMBIOS entry point"},
-      // Anchors are sought only at multiples of 16.
-      {"anchor at offset 8", joined(Bytes(8, 0), good), "Input did not contain a valid SMBIOS entry point"},
-      {"_SM_ with 20 bytes", resized(good, 20), "Input contained an invalid-sized SMBIOS entry: 20"},
-      {"_SM3_ with 10 bytes", resized(entry_point_64(3, 2, 0x100), 10),
-       "Input contained an invalid-sized SMBIOS entry: 10"},
-      // One spare byte after each, so the length byte is what is refused,
-      // not the number of bytes available.
-      {"_SM_ length byte 30", joined(entry_point_32(2, 8, 0x100, 30), {0}),
-       "Input contained an invalid-sized SMBIOS entry: 30"},
-      {"_SM3_ length byte 23", joined(entry_point_64(3, 2, 0x100, 23), {0}),
-       "Input contained an invalid-sized SMBIOS entry: 23"},
-      {"_SM_ major 1", entry_point_32(1, 9, 0x100), "Input version number was below 2.0: 1"},
-      {"_SM3_ major 0", entry_point_64(0, 0, 0x100), "Input version number was below 2.0: 0"},
-      // The version is checked before the length against the bytes left.
-      {"_SM_ major 1 cut short", resized(entry_point_32(1, 0, 0x100, 40), 35), "Input version number was below 2.0: 1"},
-      {"_SM_ length byte 40 in 35 bytes", resized(entry_point_32(2, 8, 0x100, 40), 35),
-       "Input contained an invalid-sized SMBIOS entry: 35"},
-      {"_SM_ checksum off by 5", entry_point_32(2, 8, 0x100, 31, 5), "SMBIOS entry point has an invalid checksum: 5"},
-      {"_SM3_ checksum off by 200", entry_point_64(3, 2, 0x100, 24, 200),
-       "SMBIOS entry point has an invalid checksum: 200"},
-      // The first anchor decides, even with a good entry point behind it.
-      {"bad _SM_ at 0, good one at 16", joined(resized(entry_point_32(1, 0, 0x100), 16), good),
-       "Input version number was below 2.0: 1"},
-  };
-  for (const Case& c : cases) {
-    const Sandbox machine = Sandbox().with_entry_point(c.entry_point).directory_at(TableFile::Table);
+  for (const EntryPointRefusal& c : entry_point_refusals()) {
+    const Sandbox machine = Sandbox().with_entry_point(c.entry_point_file).directory_at(TableFile::Table);
     for (const auto& argv : {tool({}), tool({"-u"}), tool({"-c"}), tool({"-r"})}) {
       const auto run = machine.run(argv);
       EXPECT_EQ(run.out, "") << c.name << ", " << describe(argv) << run;
@@ -123,7 +74,8 @@ TEST_F(EntryPointFile, EveryRefusalIsReportedBeforeTheTableIsRead) {
     }
     // With -v the entry point file's size is logged, and nothing for the table.
     const auto verbose = machine.run(tool({"-v"}));
-    EXPECT_EQ(verbose.err, read_line(c.entry_point.size(), SANDBOX_ENTRY_POINT_PATH) + no_entry_point_report(c.reason))
+    EXPECT_EQ(verbose.err,
+              read_line(c.entry_point_file.size(), SANDBOX_ENTRY_POINT_PATH) + no_entry_point_report(c.reason))
         << c.name << verbose;
   }
 }
@@ -153,7 +105,7 @@ TEST_F(DmiTableFile, EmptyTableHoldsNoStructures) {
       {tool({"-v"}), "", reads_of(tables) + "Error: DMI: missing base board\n", 1},
       {tool({"-u"}), "", "Error: DMI contains no system-uuid\n", 1},
       {tool({"-r"}), "hid = \"\"\n", "Error: DMI contains no system-uuid\n", 1},
-      {tool({"-c"}), cpu_count_line(), "", 0},
+      {tool({"-c"}), online_cpus_line(), "", 0},
   };
   for (const Case& c : cases) {
     const auto run = Sandbox().with_firmware(tables).run(c.argv);
@@ -202,7 +154,7 @@ TEST_F(DiagnosticLog, UuidAndCpuRunsLogOnlyTheReads) {
   };
   const Case cases[] = {
       {tool({"-v", "-u"}), line(SAMPLE_UUID_TEXT)},
-      {tool({"-c", "-v"}), cpu_count_line()},
+      {tool({"-c", "-v"}), online_cpus_line()},
       {tool({"-v", "-u", "-c"}), line(SAMPLE_UUID_TEXT)},
   };
   for (const Case& c : cases) {

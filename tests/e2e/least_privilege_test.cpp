@@ -9,7 +9,6 @@
 // reads, before it has printed anything, waiting until the test reads.
 
 #include <sys/syscall.h>
-#include <sys/sysinfo.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -20,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "online_cpus.h"
 #include "process_watch.h"
 #include "sandbox_fixture.h"
 #include "scratch_folder.h"
@@ -47,11 +47,6 @@ Sandbox& watch_capabilities(Sandbox& sandbox, std::optional<CapabilitySets>& see
   });
 }
 
-std::string report_of_sample() {
-  return "hid = \"" + std::string(SAMPLE_SERIAL) + "\"\nsystem_uuid = \"" + SAMPLE_UUID_TEXT +
-         "\"\nPROC = " + std::to_string(get_nprocs()) + "\n";
-}
-
 struct ModeCase {
   std::vector<std::string> arguments;
   std::string out;
@@ -61,8 +56,8 @@ std::vector<ModeCase> every_reading_mode() {
   return {
       {{}, std::string(SAMPLE_SERIAL) + "\n"},
       {{"-u"}, std::string(SAMPLE_UUID_TEXT) + "\n"},
-      {{"-c"}, std::to_string(get_nprocs()) + "\n"},
-      {{"-r"}, report_of_sample()},
+      {{"-c"}, online_cpus_line()},
+      {{"-r"}, expected_vendor_report(SAMPLE_SERIAL, SAMPLE_UUID_TEXT)},
   };
 }
 
@@ -109,6 +104,10 @@ class LeastPrivilegeAsUser : public LeastPrivilege {
 };
 
 TEST_F(LeastPrivilegeAsUser, FileCapabilityIsGoneOnceTheFilesAreRead) {
+  if (const auto emulator = tool_emulator()) {
+    GTEST_SKIP() << "the tool runs under " << *emulator
+                 << ": a file capability on the tool's binary does not apply to the emulator that runs it";
+  }
   const ScratchFolder folder("tavik-serial-caps");
   ASSERT_FALSE(folder.path().empty());
   const std::string copy = folder.path() + "/tavik-serial";

@@ -6,8 +6,6 @@
 // system UUID and its failures, the CPU count under a narrowed affinity
 // mask, the vendor report, and the modes checked against each other.
 
-#include <sched.h>
-
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -16,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "md5sum.h"
+#include "mode_cases.h"
 #include "online_cpus.h"
+#include "pinned_to_one_cpu.h"
 #include "sandbox_fixture.h"
 
 namespace tavik::testing {
@@ -37,52 +37,12 @@ std::string md5sum_of(const std::string& bytes) {
   return digest.value_or("(no digest)");
 }
 
-// The CPU count as the kernel lists it, read here without the C library.
-std::string online_cpus_text() {
-  const auto online = online_cpus_from_sysfs();
-  EXPECT_TRUE(online) << "/sys/devices/system/cpu/online cannot be read";
-  return online ? std::to_string(*online) : std::string("(unknown)");
-}
-
-std::string report(const std::string& hid, const std::string& uuid) {
-  return "hid = \"" + hid + "\"\nsystem_uuid = \"" + uuid + "\"\nPROC = " + online_cpus_text() + "\n";
-}
-
 Uuid uuid_of_bytes(std::uint8_t first, std::uint8_t step) {
   Uuid uuid{};
   for (std::size_t i = 0; i < uuid.size(); ++i) uuid[i] = static_cast<std::uint8_t>(first + i * step);
   return uuid;
 }
 
-Uuid uuid_filled(std::uint8_t value) {
-  Uuid uuid;
-  uuid.fill(value);
-  return uuid;
-}
-
-// A BIOS structure (handle 0x10) whose Vendor names string 3 of two. The
-// walk can step past it, but decoding it fails.
-Structure bios_with_bad_vendor() { return blank_structure(0, 0x12, {"Vendor", "1.0"}).set(0x04, 3).set(0x05, 2); }
-
-// A System structure whose Product Name names string 9 of four.
-Structure system_with_bad_product(const Uuid& uuid, std::uint16_t handle = 1) {
-  return system_info("S-BAD", uuid, handle).set(0x05, 9);
-}
-
-// A System structure whose SKU Number names string 9: read from 2.4 on only.
-Structure system_with_bad_sku(const Uuid& uuid) { return system_info("S-1", uuid).set(0x19, 9); }
-
-// A version 2.7 chassis ends before its SKU Number (length 15h, no
-// contained elements): decoding it fails.
-Structure chassis_without_sku(const std::string& serial) {
-  Structure chassis = chassis_info(serial, 0x33);
-  chassis.fields.resize(0x15 - 4);
-  return chassis;
-}
-
-// A structure whose length byte reaches past the table: the walk cannot step
-// past it, so nothing behind it is ever seen.
-Structure structure_past_the_table() { return other_structure(0x80, 0x40).with_length(250); }
 
 class SerialMode : public SandboxTest {};
 
@@ -139,43 +99,11 @@ TEST_F(SerialMode, EmptySerialsGiveTheDigestOfEmptyInput) {
 }
 
 TEST_F(SerialMode, MissingStructureIsNamedInTheReport) {
-  struct Case {
-    const char* name;
-    Firmware tables;
-    std::string log;  // standard error before the report
-    const char* message;
-  };
-  const Case cases[] = {
-      {"End-of-Table alone", firmware(3, 2, table({end_of_table()})), "", "DMI: missing base board"},
-      {"system and chassis", firmware(3, 2, table({system_info("S", SAMPLE_UUID), chassis_info("C"), end_of_table()})),
-       "", "DMI: missing base board"},
-      {"base board and chassis", firmware(3, 2, table({baseboard_info("B"), chassis_info("C"), end_of_table()})), "",
-       "DMI: missing system"},
-      {"base board and system",
-       firmware(3, 2, table({baseboard_info("B"), system_info("S", SAMPLE_UUID), end_of_table()})), "",
-       "DMI: missing chassis/enclosure"},
-      {"3.x chassis after End-of-Table",
-       firmware(3, 0, table({baseboard_info("B"), system_info("S", SAMPLE_UUID), end_of_table(), chassis_info("C")})),
-       "", "DMI: missing chassis/enclosure"},
-      // A malformed structure ends the identity walk: what lies behind it
-      // is not seen.
-      {"malformed BIOS structure first",
-       firmware(3, 2,
-                table({bios_with_bad_vendor(), baseboard_info("B"), system_info("S", SAMPLE_UUID), chassis_info("C"),
-                       end_of_table()})),
-       structure_error_line("Structure Bios with handle 16 has invalid string index 3"), "DMI: missing base board"},
-      {"system with a bad string number",
-       firmware(3, 2, table({baseboard_info("B"), system_with_bad_product(SAMPLE_UUID), chassis_info("C")})),
-       structure_error_line("Structure System with handle 1 has invalid string index 9"), "DMI: missing system"},
-      {"2.7 chassis too short for its SKU",
-       firmware(2, 7, table({baseboard_info("B"), system_info("S", SAMPLE_UUID), chassis_without_sku("C")})),
-       structure_error_line("Structure at offset 17 with length 1 extends beyond SMBIOS"),
-       "DMI: missing chassis/enclosure"},
-  };
-  for (const Case& c : cases) {
-    const auto run = Sandbox().with_firmware(c.tables).run(tool({}));
+  for (const MissingStructureCase& c : missing_structure_cases()) {
+    const auto run = Sandbox().with_firmware(firmware(c.major, c.minor, table(c.structures))).run(tool({}));
+    const std::string log = c.structure_error.empty() ? "" : structure_error_line(c.structure_error);
     EXPECT_EQ(run.out, "") << c.name << run;
-    EXPECT_EQ(run.err, c.log + "Error: " + c.message + "\n") << c.name << run;
+    EXPECT_EQ(run.err, log + "Error: " + c.failure + "\n") << c.name << run;
     EXPECT_EQ(run.status, 1) << c.name << run;
   }
 }
@@ -183,55 +111,15 @@ TEST_F(SerialMode, MissingStructureIsNamedInTheReport) {
 class UuidMode : public SandboxTest {};
 
 TEST_F(UuidMode, PrintsTheOneSystemUuidOrWhyThereIsNone) {
-  const Uuid letters = uuid_of_bytes(0xA0, 0x13);  // A0 B3 C6 D9 EC FF 12 ...
-  struct Case {
-    const char* name;
-    Firmware tables;
-    std::string out;
-    std::string err;
-  };
-  const auto one_system = [](std::uint8_t major, std::uint8_t minor, Structure system) {
-    return firmware(major, minor, table({baseboard_info("B"), system, chassis_info("C"), end_of_table()}));
-  };
-  const Case cases[] = {
-      {"stored order, no hyphens", sample_firmware(), SAMPLE_UUID_TEXT, ""},
-      {"letters in upper case", one_system(3, 2, system_info("S", letters)), "A0B3C6D9ECFF1225384B5E718497AABD", ""},
-      {"sixteen 00h bytes", one_system(3, 2, system_info("S", uuid_filled(0x00))), std::string(32, '0'), ""},
-      {"sixteen FFh bytes", one_system(3, 2, system_info("S", uuid_filled(0xFF))), std::string(32, 'F'), ""},
-      {"version 2.1", one_system(2, 1, system_info("S", SAMPLE_UUID)), SAMPLE_UUID_TEXT, ""},
-      {"version 2.0", one_system(2, 0, system_info("S", SAMPLE_UUID)), "", "DMI contains no system-uuid"},
-      {"no system structure", firmware(3, 2, table({baseboard_info("B"), chassis_info("C"), end_of_table()})), "",
-       "DMI contains no system-uuid"},
-      {"only system fails to decode", one_system(3, 2, system_with_bad_product(SAMPLE_UUID)), "",
-       "DMI contains no system-uuid"},
-      // SKU Number and Family are looked up from 2.4 on only.
-      {"bad SKU string number, 2.4", one_system(2, 4, system_with_bad_sku(SAMPLE_UUID)), "",
-       "DMI contains no system-uuid"},
-      {"bad SKU string number, 2.3", one_system(2, 3, system_with_bad_sku(SAMPLE_UUID)), SAMPLE_UUID_TEXT, ""},
-      {"two systems, equal UUIDs",
-       firmware(3, 2, table({system_info("S", SAMPLE_UUID), system_info("S", SAMPLE_UUID, 0x11), end_of_table()})), "",
-       "DMI contains multiple system-uuid's"},
-      {"two systems, one fails to decode",
-       firmware(3, 2, table({system_with_bad_product(letters), system_info("S", SAMPLE_UUID, 0x11), end_of_table()})),
-       SAMPLE_UUID_TEXT, ""},
-      // Past a structure that fails to decode the walk goes on; past one it
-      // cannot step over, it does not.
-      {"behind a malformed BIOS structure",
-       firmware(3, 2, table({bios_with_bad_vendor(), system_info("S", SAMPLE_UUID), end_of_table()})), SAMPLE_UUID_TEXT,
-       ""},
-      {"behind a structure past the table",
-       firmware(3, 2, table({structure_past_the_table(), system_info("S", SAMPLE_UUID), end_of_table()})), "",
-       "DMI contains no system-uuid"},
-  };
-  for (const Case& c : cases) {
-    const auto run = Sandbox().with_firmware(c.tables).run(tool({"-u"}));
-    if (c.err.empty()) {
-      EXPECT_EQ(run.out, line(c.out)) << c.name << run;
+  for (const UuidCase& c : uuid_cases()) {
+    const auto run = Sandbox().with_firmware(firmware(c.major, c.minor, table(c.structures))).run(tool({"-u"}));
+    if (c.failure.empty()) {
+      EXPECT_EQ(run.out, line(c.uuid_text)) << c.name << run;
       EXPECT_EQ(run.err, "") << c.name << run;
       EXPECT_EQ(run.status, 0) << c.name << run;
     } else {
       EXPECT_EQ(run.out, "") << c.name << run;
-      EXPECT_EQ(run.err, "Error: " + c.err + "\n") << c.name << run;
+      EXPECT_EQ(run.err, "Error: " + c.failure + "\n") << c.name << run;
       EXPECT_EQ(run.status, 1) << c.name << run;
     }
   }
@@ -255,45 +143,16 @@ TEST_F(UuidMode, FindsTheUuidBehindAStructureThatStopsTheSerial) {
 
   // The report drops the identity failure but not its log line.
   const auto vendor_report = Sandbox().with_firmware(tables).run(tool({"-r"}));
-  EXPECT_EQ(vendor_report.out, report("", SAMPLE_UUID_TEXT)) << vendor_report;
+  EXPECT_EQ(vendor_report.out, expected_vendor_report("", SAMPLE_UUID_TEXT)) << vendor_report;
   EXPECT_EQ(vendor_report.err, error_line) << vendor_report;
   EXPECT_EQ(vendor_report.status, 0) << vendor_report;
 }
-
-// Narrows the test process, and so every child it starts, to one of the
-// processors it may run on, as `taskset -c` would; restores the mask after.
-class PinnedToOneCpu {
- public:
-  PinnedToOneCpu() {
-    CPU_ZERO(&original_);
-    if (::sched_getaffinity(0, sizeof original_, &original_) != 0) return;
-    for (std::size_t cpu = 0; cpu < static_cast<std::size_t>(CPU_SETSIZE); ++cpu) {
-      if (!CPU_ISSET(cpu, &original_)) continue;
-      cpu_set_t one;
-      CPU_ZERO(&one);
-      CPU_SET(cpu, &one);
-      pinned_ = ::sched_setaffinity(0, sizeof one, &one) == 0;
-      return;
-    }
-  }
-  ~PinnedToOneCpu() {
-    if (pinned_) ::sched_setaffinity(0, sizeof original_, &original_);
-  }
-  PinnedToOneCpu(const PinnedToOneCpu&) = delete;
-  PinnedToOneCpu& operator=(const PinnedToOneCpu&) = delete;
-
-  bool pinned() const { return pinned_; }
-
- private:
-  cpu_set_t original_;
-  bool pinned_ = false;
-};
 
 class CpusMode : public SandboxTest {};
 
 TEST_F(CpusMode, CountsOnlineProcessorsWhateverTheAffinityMask) {
   if (!online_cpus_from_sysfs()) GTEST_SKIP() << "/sys/devices/system/cpu/online cannot be read here";
-  const std::string online = line(online_cpus_text());
+  const std::string online = online_cpus_line();
 
   const auto run = Sandbox().with_firmware(sample_firmware()).run(tool({"-c"}));
   EXPECT_EQ(run.out, online) << run;
@@ -328,7 +187,7 @@ TEST_F(ReportMode, IncompleteIdentityLeavesHidEmptyAndTheRunSucceeds) {
   };
   for (const Case& c : cases) {
     const auto run = Sandbox().with_firmware(c.tables).run(tool({"-r"}));
-    EXPECT_EQ(run.out, report("", SAMPLE_UUID_TEXT)) << c.name << run;
+    EXPECT_EQ(run.out, expected_vendor_report("", SAMPLE_UUID_TEXT)) << c.name << run;
     EXPECT_EQ(run.err, c.log) << c.name << run;
     EXPECT_EQ(run.status, 0) << c.name << run;
   }

@@ -149,9 +149,7 @@ TEST_F(RealTables, ReportOnEveryCase) {
     // An incomplete identity gives an empty hid; its log line stays.
     const std::string hid_line = "hid = \"" + expected.serial.value_or("") + "\"\n";
     if (expected.uuid) {
-      EXPECT_EQ(run.out,
-                hid_line + "system_uuid = \"" + *expected.uuid + "\"\nPROC = " + std::to_string(*online) + "\n")
-          << run;
+      EXPECT_EQ(run.out, expected_vendor_report(expected.serial.value_or(""), *expected.uuid)) << run;
       EXPECT_EQ(run.err, expected.identity_log) << run;
       EXPECT_EQ(run.status, 0) << run;
     } else {

@@ -8,26 +8,19 @@
 
 #include <stdio.h>
 #include <sys/resource.h>
-#include <sys/sysinfo.h>
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "online_cpus.h"
 #include "sandbox_fixture.h"
 
 namespace tavik::testing {
 namespace {
 
 std::string line(const std::string& text) { return text + "\n"; }
-
-std::string cpu_count_line() { return std::to_string(get_nprocs()) + "\n"; }
-
-std::string sample_report() {
-  return "hid = \"" + std::string(SAMPLE_SERIAL) + "\"\nsystem_uuid = \"" + SAMPLE_UUID_TEXT +
-         "\"\nPROC = " + cpu_count_line();
-}
 
 bool is_revision(const std::string& text) {
   return text.size() == 40 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
@@ -116,16 +109,16 @@ TEST_F(ModeChoice, HighestAskedForModeAloneRuns) {
   };
   const ModeCase cases[] = {
       {{}, line(SAMPLE_SERIAL)},
-      {{"-c"}, cpu_count_line()},
-      {{"--cpus"}, cpu_count_line()},
+      {{"-c"}, online_cpus_line()},
+      {{"--cpus"}, online_cpus_line()},
       {{"-u"}, line(SAMPLE_UUID_TEXT)},
       {{"--uuid"}, line(SAMPLE_UUID_TEXT)},
       {{"-u", "-c"}, line(SAMPLE_UUID_TEXT)},
       {{"-c", "-u"}, line(SAMPLE_UUID_TEXT)},
-      {{"-r"}, sample_report()},
-      {{"--report"}, sample_report()},
-      {{"-r", "-u", "-c"}, sample_report()},
-      {{"-c", "-u", "-r"}, sample_report()},
+      {{"-r"}, expected_vendor_report(SAMPLE_SERIAL, SAMPLE_UUID_TEXT)},
+      {{"--report"}, expected_vendor_report(SAMPLE_SERIAL, SAMPLE_UUID_TEXT)},
+      {{"-r", "-u", "-c"}, expected_vendor_report(SAMPLE_SERIAL, SAMPLE_UUID_TEXT)},
+      {{"-c", "-u", "-r"}, expected_vendor_report(SAMPLE_SERIAL, SAMPLE_UUID_TEXT)},
       {{"-u", "-u", "--uuid", "--"}, line(SAMPLE_UUID_TEXT)},
   };
   for (const ModeCase& c : cases) {

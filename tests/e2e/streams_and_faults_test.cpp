@@ -10,7 +10,6 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
-#include <sys/sysinfo.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "process_watch.h"
+#include "online_cpus.h"
 #include "sandbox_fixture.h"
 #include "scratch_folder.h"
 
@@ -142,9 +142,7 @@ TEST_F(NonBlockingOutput, FullPipeIsWaitedForAndWrittenWhole) {
                        })
                        .run(tool({"-r"}));
   EXPECT_TRUE(waited) << "the tool never waited for the pipe" << run;
-  EXPECT_EQ(run.out, "hid = \"" + std::string(SAMPLE_SERIAL) + "\"\nsystem_uuid = \"" + SAMPLE_UUID_TEXT +
-                         "\"\nPROC = " + std::to_string(get_nprocs()) + "\n")
-      << run;
+  EXPECT_EQ(run.out, expected_vendor_report(SAMPLE_SERIAL, SAMPLE_UUID_TEXT)) << run;
   EXPECT_EQ(run.err, "") << run;
   EXPECT_EQ(run.status, 0) << run;
 }
@@ -257,9 +255,7 @@ TEST_F(Privileges, FileCapabilityGrantsTheRead) {
   // capability to such an exec; a shell inside the namespace executes the
   // copy by its path instead, as a user's shell would.
   const auto run = root_only_tables().with_program("/bin/sh").run({"sh", "-c", "exec \"$0\" -r", copy});
-  EXPECT_EQ(run.out, "hid = \"" + std::string(SAMPLE_SERIAL) + "\"\nsystem_uuid = \"" + SAMPLE_UUID_TEXT +
-                         "\"\nPROC = " + std::to_string(get_nprocs()) + "\n")
-      << run;
+  EXPECT_EQ(run.out, expected_vendor_report(SAMPLE_SERIAL, SAMPLE_UUID_TEXT)) << run;
   EXPECT_EQ(run.err, "") << run;
   EXPECT_EQ(run.status, 0) << run;
 

@@ -90,7 +90,7 @@ check "libstdc++ linked in statically" grep -qE ' [VvWw] _ZTVN10__cxxabiv117__cl
 check "nettle's MD5 linked in statically" grep -qE ' [Tt] nettle_md5_digest$' <<<"$symbols"
 # Built without exceptions, the binary must not pull in the unwinding
 # personality, throw, demangler or verbose terminate handler: they bring
-# stdio and an allocation at every start (see src/cli/runtime_faults.cpp).
+# stdio and an allocation at every start (see src/runtime/runtime_faults.cpp).
 check "no C++ exception runtime linked" \
   bash -c '! grep -qE " (__gxx_personality_v0|__cxa_throw|__cxa_demangle|_ZN9__gnu_cxx27__verbose_terminate_handlerEv)$" <<<"$1"' \
   _ "$symbols"

@@ -5,7 +5,8 @@
 // preconditions broken: status 101 with "out of memory", or an abort with
 // the library's message, where the library would throw an exception that
 // nothing in the tool catches. This test program links the executable's
-// handlers, as the tool does.
+// handlers, as the tool does. Only the fixed prefix is matched: the text
+// after it is the library's own, and may change with the library.
 
 #include <csignal>
 #include <string>
@@ -36,20 +37,16 @@ TEST(RuntimeFaults, BrokenLibraryPreconditionAborts) {
   const struct {
     const char* fault;
     void (*run)();
-    const char* message;
   } cases[] = {
       {"vector beyond its largest size",
        [] {
          std::vector<char> bytes;
          bytes.reserve(bytes.max_size() + 1);
-       },
-       "^tavik-serial: internal error: vector::reserve\n" EMULATOR_SIGNAL_LINE "$"},
-      {"substring past the end", [] { (void)std::string("ab").substr(3); },
-       "^tavik-serial: internal error: basic_string::substr: __pos \\(which is 3\\) > this->size\\(\\) \\(which is "
-       "2\\)\n" EMULATOR_SIGNAL_LINE "$"},
+       }},
+      {"substring past the end", [] { (void)std::string("ab").substr(3); }},
   };
   for (const auto& c : cases) {
-    EXPECT_EXIT(c.run(), ::testing::KilledBySignal(SIGABRT), c.message) << c.fault;
+    EXPECT_EXIT(c.run(), ::testing::KilledBySignal(SIGABRT), "^tavik-serial: internal error: [^\n]+\n" EMULATOR_SIGNAL_LINE "$") << c.fault;
   }
 }
 

@@ -86,7 +86,7 @@ std::string expected_text(const EntryPointError& error) {
 
 std::optional<std::string> compare_accept(const SmbiosEntryPoint& got, const ExpectedAccept& want) {
   if (got.format != want.format) return "wrong format";
-  if (got.major != want.major || got.minor != want.minor) return "wrong version";
+  if (got.version.major != want.major || got.version.minor != want.minor) return "wrong version";
   if (got.table_length != want.table_length) return "wrong table length";
   if (got.bytes.size() != want.bytes.size() ||
       !std::equal(got.bytes.begin(), got.bytes.end(), want.bytes.begin())) {

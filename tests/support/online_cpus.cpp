@@ -57,4 +57,9 @@ std::optional<std::uint32_t> online_cpus_from_sysfs() {
   return count;
 }
 
+std::string online_cpus_line() {
+  const auto online = online_cpus_from_sysfs();
+  return online ? std::to_string(*online) + "\n" : std::string("(/sys/devices/system/cpu/online unreadable)\n");
+}
+
 }  // namespace tavik::testing

@@ -112,6 +112,16 @@ Structure blank_structure(std::uint8_t type, std::uint8_t length, std::vector<st
   return s;
 }
 
+Structure bios_with_bad_vendor() { return blank_structure(0, 0x12, {"Vendor", "1.0"}).set(0x04, 3).set(0x05, 2); }
+
+Structure chassis_without_sku(const std::string& serial) {
+  Structure chassis = chassis_info(serial, 0x33);
+  chassis.fields.resize(0x15 - 4);
+  return chassis;
+}
+
+Structure structure_past_the_table() { return other_structure(0x80, 0x40).with_length(0xFF); }
+
 Bytes table(std::initializer_list<Structure> structures) { return table(std::vector<Structure>(structures)); }
 
 Bytes table(const std::vector<Structure>& structures) {

@@ -58,6 +58,18 @@ Structure other_structure(std::uint8_t type, std::uint16_t handle = 0x10, Bytes 
 Structure blank_structure(std::uint8_t type, std::uint8_t length, std::vector<std::string> strings = {},
                           std::uint16_t handle = 0x10);
 
+// A BIOS structure (type 0, length 12h, handle 0x10) whose Vendor names
+// string 3 of a set of two. The walk can step past it, but decoding it
+// fails: "Structure Bios with handle 16 has invalid string index 3".
+Structure bios_with_bad_vendor();
+// A version 2.7 chassis (handle 0x33) that ends before its SKU Number
+// (length 15h, no contained elements): decoding it fails with
+// "Structure at offset 17 with length 1 extends beyond SMBIOS".
+Structure chassis_without_sku(const std::string& serial);
+// A structure (type 80h, handle 0x40) whose length byte reaches past the
+// table: the walk cannot step past it, so nothing behind it is ever seen.
+Structure structure_past_the_table();
+
 Bytes table(std::initializer_list<Structure> structures);
 Bytes table(const std::vector<Structure>& structures);
 

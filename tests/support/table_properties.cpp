@@ -9,14 +9,15 @@
 #include <string_view>
 #include <variant>
 
-#include "cli/line_output.h"
+#include "cli/mode_printers.h"
 #include "identity/cpu_count.h"
 #include "identity/hardware_identity.h"
 #include "identity/machine_serial.h"
 #include "identity/system_uuid.h"
-#include "identity/vendor_report.h"
+#include "os/line_output.h"
 #include "smbios/entry_point.h"
 #include "smbios/structure_walk.h"
+#include "test_hex.h"
 
 namespace tavik::testing {
 namespace {
@@ -53,19 +54,9 @@ void mend_checksum(std::vector<std::uint8_t>& file) {
 
 // ---- Hexadecimal texts -------------------------------------------------------
 
-std::string upper_hex(ByteSpan bytes) {
-  static constexpr char DIGITS[] = "0123456789ABCDEF";
-  std::string text;
-  for (const std::uint8_t byte : bytes) {
-    text += DIGITS[byte >> 4];
-    text += DIGITS[byte & 0x0F];
-  }
-  return text;
-}
-
 Failure check_hex_text(std::string_view what, const std::string& text, ByteSpan bytes) {
   if (text.size() != 32) return std::string(what) + " text is not 32 characters: " + text;
-  if (text != upper_hex(bytes)) return std::string(what) + " text is not the upper-case hex of its bytes: " + text;
+  if (text != hex(bytes)) return std::string(what) + " text is not the upper-case hex of its bytes: " + text;
   return std::nullopt;
 }
 
@@ -113,7 +104,7 @@ std::string expected_text(const StructureError& error) {
 }
 
 bool version_at_least(const StructureWalk& walk, std::uint8_t major, std::uint8_t minor) {
-  return walk.major > major || (walk.major == major && walk.minor >= minor);
+  return walk.version.major > major || (walk.version.major == major && walk.version.minor >= minor);
 }
 
 // One call of next_structure with the walk's position before and after.
@@ -262,7 +253,7 @@ std::variant<std::vector<Step>, std::string> walk_and_check(const SmbiosEntryPoi
     Failure failure;
     if (const auto* structure = std::get_if<SmbiosStructure>(&step.result)) {
       failure = check_structure(*structure, table, walk, step);
-      end_after_this = structure->type == 127 && walk.major > 2;
+      end_after_this = structure->type == 127 && walk.version.major > 2;
     } else {
       failure = check_error(std::get<StructureError>(step.result), table, step);
       stuck = stuck || step.to == step.from;
@@ -371,7 +362,7 @@ Failure check_vendor_report(const SmbiosEntryPoint& entry_point, ByteSpan table,
     want.push_back("PROC = " + std::to_string(*count) + "\n");
   }
   CollectedLines output;
-  const auto result = write_vendor_report(entry_point, table, output);
+  const auto result = print_vendor_report(entry_point, table, output);
   if (!output.whole_lines) return std::string("report handed over something other than one whole line");
   if (output.written != want) return "wrong report lines, first: " + (output.written.empty() ? "" : output.written[0]);
   if (uuid_failure.empty() != result.has_value()) return std::string("wrong report result");

@@ -5,9 +5,6 @@
 // that matter most: the real machines' tables, and every input a fuzzing
 // run once found and that was kept in fuzz/regressions/ after its fix.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -26,14 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 
 Bytes read_kept_input(const fs::path& path) {
-  Bytes bytes;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return bytes;
-  std::uint8_t buffer[4096];
-  ssize_t count;
-  while ((count = ::read(fd, buffer, sizeof buffer)) > 0) bytes.insert(bytes.end(), buffer, buffer + count);
-  ::close(fd);
-  return bytes;
+  auto bytes = read_whole_file(path);
+  EXPECT_TRUE(bytes) << bytes.error();
+  return bytes.value_or(Bytes{});
 }
 
 // The kept inputs of one fuzz target, sorted by name.
@@ -41,7 +33,9 @@ std::vector<fs::path> kept_inputs(const std::string& target) {
   std::vector<fs::path> paths;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(fs::path(TAVIK_SOURCE_DIR) / "fuzz/regressions" / target, error)) {
-    if (entry.is_regular_file()) paths.push_back(entry.path());
+    // Each input has its licence in a sidecar file (raw bytes have no room
+    // for a comment); the sidecar is not an input.
+    if (entry.is_regular_file() && entry.path().extension() != ".license") paths.push_back(entry.path());
   }
   std::sort(paths.begin(), paths.end());
   return paths;
@@ -62,7 +56,9 @@ TEST(FuzzProperties, HoldOnEveryRealMachine) {
 TEST(FuzzProperties, KeptFindingsStillHold) {
   const auto entry_point_inputs = kept_inputs("fuzz_entry_point");
   const auto table_inputs = kept_inputs("fuzz_table");
-  if (entry_point_inputs.empty() && table_inputs.empty()) GTEST_SKIP() << "no inputs kept in fuzz/regressions/";
+  // An empty folder would let this test pass with nothing replayed.
+  ASSERT_FALSE(entry_point_inputs.empty()) << "no inputs kept in fuzz/regressions/fuzz_entry_point/";
+  ASSERT_FALSE(table_inputs.empty()) << "no inputs kept in fuzz/regressions/fuzz_table/";
   for (const auto& path : entry_point_inputs) {
     EXPECT_EQ(check_entry_point_properties(read_kept_input(path)), std::nullopt) << path;
   }

@@ -15,6 +15,7 @@ namespace tavik {
 namespace {
 
 using testing::baseboard_info;
+using testing::bios_with_bad_vendor;
 using testing::chassis_info;
 using testing::end_of_table;
 using testing::fixture_machine;
@@ -23,11 +24,6 @@ using testing::SAMPLE_UUID;
 using testing::Structure;
 using testing::system_info;
 using testing::table;
-
-// A BIOS structure whose Vendor names string 3 of a set of two.
-Structure bios_with_bad_vendor() {
-  return other_structure(0, 0, std::vector<std::uint8_t>(0x12 - 4, 0), {"Vendor", "1.0"}).set(0x04, 3).set(0x05, 2);
-}
 
 std::string failure_of(const std::expected<HardwareIdentity, ErrorChain>& result) {
   return result ? std::string("(identity)") : result.error().message();
@@ -72,7 +68,7 @@ TEST_F(HardwareIdentityLog, MalformedStructureIsLoggedOnceAndEndsTheWalk) {
   // line, and no line for the system structure behind it.
   EXPECT_EQ(captured.text(),
             "[DEBUG][tavik_serial] Extracted baseboard information\n"
-            "[ERROR][tavik_serial] DMI structures reading error: Structure Bios with handle 0 has invalid string "
+            "[ERROR][tavik_serial] DMI structures reading error: Structure Bios with handle 16 has invalid string "
             "index 3\n");
 }
 

@@ -10,23 +10,26 @@
 #include <vector>
 
 #include "fixture_machine.h"
+#include "mode_cases.h"
 #include "smbios_builder.h"
 
 namespace tavik {
 namespace {
 
 using testing::baseboard_info;
+using testing::bios_with_bad_vendor;
 using testing::chassis_info;
 using testing::end_of_table;
 using testing::fixture_machine;
 using testing::other_structure;
+using testing::structure_past_the_table;
 using testing::SAMPLE_UUID;
 using testing::Structure;
 using testing::system_info;
 using testing::table;
 
 std::expected<HardwareIdentity, ErrorChain> extract(std::uint8_t major, std::uint8_t minor,
-                                                    std::initializer_list<Structure> structures) {
+                                                    const std::vector<Structure>& structures) {
   const auto machine = fixture_machine(major, minor, table(structures));
   return extract_hardware_identity(machine.entry_point, machine.table);
 }
@@ -34,17 +37,6 @@ std::expected<HardwareIdentity, ErrorChain> extract(std::uint8_t major, std::uin
 std::string failure_of(const std::expected<HardwareIdentity, ErrorChain>& result) {
   return result ? std::string("(identity)") : result.error().message();
 }
-
-// A BIOS structure whose Vendor names string 3 of a set of two: the walk
-// yields "Structure Bios with handle 0 has invalid string index 3" and can
-// go on behind it.
-Structure bios_with_bad_vendor() {
-  return other_structure(0, 0, std::vector<std::uint8_t>(0x12 - 4, 0), {"Vendor", "1.0"}).set(0x04, 3).set(0x05, 2);
-}
-
-// A structure whose length byte runs past the end of the table: the walk
-// cannot step past it.
-Structure runs_past_table() { return other_structure(0x80, 0x40).with_length(0xFF); }
 
 TEST(HardwareIdentity, SerialsInDigestOrderWhateverTheTableOrder) {
   const auto identity = extract(3, 2,
@@ -87,63 +79,31 @@ TEST(HardwareIdentity, OwnsItsBytes) {
   EXPECT_EQ(*identity, (HardwareIdentity{"B-1", "S-1", "C-1"}));
 }
 
-struct MissingCase {
-  const char* name;
-  std::expected<HardwareIdentity, ErrorChain> result;
-  const char* expected;
-};
-
-// The first missing field in digest order names the failure.
 TEST(HardwareIdentity, FailureNamesTheFirstMissingStructure) {
-  const MissingCase cases[] = {
-      {"empty table", extract(3, 2, {}), "DMI: missing base board"},
-      {"none of the three", extract(3, 2, {other_structure(0x80), end_of_table()}), "DMI: missing base board"},
-      {"system and chassis only",
-       extract(3, 2, {system_info("S", SAMPLE_UUID), chassis_info("C"), end_of_table()}), "DMI: missing base board"},
-      {"base board only", extract(3, 2, {baseboard_info("B"), end_of_table()}), "DMI: missing system"},
-      {"base board and chassis", extract(3, 2, {baseboard_info("B"), chassis_info("C"), end_of_table()}),
-       "DMI: missing system"},
-      {"base board and system",
-       extract(3, 2, {baseboard_info("B"), system_info("S", SAMPLE_UUID), end_of_table()}),
-       "DMI: missing chassis/enclosure"},
-      // From SMBIOS 3 on the table ends at End-of-Table, whatever follows.
-      {"chassis behind End-of-Table, 3.0",
-       extract(3, 0, {baseboard_info("B"), system_info("S", SAMPLE_UUID), end_of_table(), chassis_info("C")}),
-       "DMI: missing chassis/enclosure"},
-      {"chassis behind End-of-Table, 2.8",
-       extract(2, 8, {baseboard_info("B"), system_info("S", SAMPLE_UUID), end_of_table(), chassis_info("C")}),
-       "(identity)"},
-      // A malformed structure ends the walk even when the walk could go on.
-      {"malformed structure first",
-       extract(3, 2,
-               {bios_with_bad_vendor(), baseboard_info("B"), system_info("S", SAMPLE_UUID), chassis_info("C"),
-                end_of_table()}),
-       "DMI: missing base board"},
-      {"malformed system structure",
-       extract(3, 2,
-               {baseboard_info("B"), system_info("S", SAMPLE_UUID).set(0x05, 9), chassis_info("C"), end_of_table()}),
-       "DMI: missing system"},
-      {"structure the walk cannot step past",
-       extract(3, 2, {baseboard_info("B"), system_info("S", SAMPLE_UUID), runs_past_table(), chassis_info("C")}),
-       "DMI: missing chassis/enclosure"},
-      {"malformed structure after all three",
-       extract(3, 2,
-               {baseboard_info("B"), system_info("S", SAMPLE_UUID), chassis_info("C"), bios_with_bad_vendor(),
-                end_of_table()}),
-       "(identity)"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(failure_of(c.result), c.expected) << c.name;
-    if (!c.result) {
-      EXPECT_FALSE(c.result.error().cause().has_value()) << c.name;
+  for (const auto& c : testing::missing_structure_cases()) {
+    const auto result = extract(c.major, c.minor, c.structures);
+    EXPECT_EQ(failure_of(result), c.failure) << c.name;
+    if (!result) {
+      EXPECT_FALSE(result.error().cause().has_value()) << c.name;
     }
   }
+}
+
+TEST(HardwareIdentity, CompleteDespiteWhatFollowsTheThree) {
+  // Before SMBIOS 3 the walk goes on past End-of-Table.
+  EXPECT_EQ(failure_of(extract(2, 8, {baseboard_info("B"), system_info("S", SAMPLE_UUID), end_of_table(),
+                                      chassis_info("C")})),
+            "(identity)");
+  // A structure error behind all three ends the walk too late to matter.
+  EXPECT_EQ(failure_of(extract(3, 2, {baseboard_info("B"), system_info("S", SAMPLE_UUID), chassis_info("C"),
+                                      bios_with_bad_vendor(), end_of_table()})),
+            "(identity)");
 }
 
 TEST(HardwareIdentity, ValuesSeenBeforeAMalformedStructureStand) {
   const auto identity = extract(3, 2,
                                 {baseboard_info("B-1"), system_info("S-1", SAMPLE_UUID), chassis_info("C-1"),
-                                 runs_past_table(), baseboard_info("B-2")});
+                                 structure_past_the_table(), baseboard_info("B-2")});
   ASSERT_TRUE(identity) << identity.error().message();
   EXPECT_EQ(*identity, (HardwareIdentity{"B-1", "S-1", "C-1"}));
 }

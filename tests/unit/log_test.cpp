@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/write_all.h"
+#include "os/write_all.h"
 #include "forked_child.h"
 
 namespace tavik {

@@ -10,9 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <variant>
@@ -21,21 +18,14 @@
 #include "dumps_index.h"
 #include "smbios/entry_point.h"
 #include "smbios/structure_walk.h"
+#include "smbios_dumps.h"
 #include "test_hex.h"
 
 namespace tavik {
 namespace {
 
-namespace fs = std::filesystem;
-
 using Bytes = std::vector<std::uint8_t>;
 using testing::hex;
-
-std::optional<Bytes> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // What one walk over a table gives, read the two ways the tool reads it.
 struct WalkOutcome {
@@ -115,35 +105,28 @@ void expect_as_indexed(const WalkOutcome& outcome, const testing::IndexResults& 
 }
 
 TEST(RealTablesWalk, EveryCaseWalksAsTheIndexSays) {
-  const fs::path dumps = TAVIK_SMBIOS_DUMPS_DIR;
-  if (!fs::is_directory(dumps)) GTEST_SKIP() << "no real SMBIOS dumps at " << dumps << ": nothing to compare";
-  auto index = testing::read_index_results(dumps / "INDEX.md");
+  if (const auto& reason = testing::dumps_unavailable_reason()) GTEST_SKIP() << *reason << ": nothing to compare";
+  auto index = testing::read_index_results(testing::smbios_dumps_dir() + "/INDEX.md");
   ASSERT_TRUE(index) << index.error();
 
-  std::vector<fs::path> cases;
-  for (const auto& entry : fs::directory_iterator(dumps))
-    if (entry.is_directory()) cases.push_back(entry.path());
-  std::ranges::sort(cases);
-  for (const fs::path& dir : cases) {
-    const std::string name = dir.filename();
+  for (const std::string& name : testing::dump_case_names()) {
     SCOPED_TRACE(name);
     const auto row = index->find(name);
     if (row == index->end()) {
       ADD_FAILURE() << "no row in the INDEX";
       continue;
     }
-    const auto entry_point_bytes = read_file(dir / "smbios_entry_point");
-    const auto table = read_file(dir / "DMI");
-    if (!entry_point_bytes || !table) {
-      ADD_FAILURE() << "cannot read its two files";
+    const auto firmware = testing::load_dump(name);
+    if (!firmware) {
+      ADD_FAILURE() << firmware.error();
       continue;
     }
-    const auto entry_point = locate_entry_point(*entry_point_bytes);
+    const auto entry_point = locate_entry_point(firmware->entry_point);
     if (!entry_point) {
       ADD_FAILURE() << entry_point.error().text();
       continue;
     }
-    expect_as_indexed(walk_table(*entry_point, *table), row->second);
+    expect_as_indexed(walk_table(*entry_point, firmware->table), row->second);
     index->erase(row);
   }
   for (const auto& [name, row] : *index) ADD_FAILURE() << name << " is in the INDEX but has no folder";

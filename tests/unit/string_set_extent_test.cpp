@@ -31,7 +31,13 @@ TEST(StringSetExtent, FindsTheEndAndCountsTheStrings) {
   const ExtentCase cases[] = {
       {"empty", {}, std::nullopt},
       {"one zero byte", {0}, std::nullopt},
+      {"no pair", {'a', 'b'}, std::nullopt},
+      {"strings without a pair", {'a', 0, 'b', 0}, std::nullopt},
       {"no strings", {0, 0}, 2, 0},
+      {"no strings, more zero bytes after", {0, 0, 0, 0}, 2, 0},
+      {"one string", {'a', 0, 0}, 3, 1},
+      {"three strings", {'a', 0, 'b', 0, 'c', 0, 0}, 7, 3},
+      {"a second set after the pair", {'a', 0, 'b', 0, 0, 'c', 0, 0}, 5, 2},
       {"leading zero byte ends no string", {0, 'a', 0, 0}, 4, 1},
       {"pair inside the first step", bytes_of("abcdef\0\0"sv), 8, 1},
       {"pair across the first step", bytes_of("abcdefg\0\0"sv), 9, 1},

@@ -86,7 +86,7 @@ Steps walk_all(StructureWalk walk) {
 }
 
 Steps walk_all(std::uint8_t major, std::uint8_t minor, const Bytes& bytes, std::uint32_t table_length) {
-  const SmbiosEntryPoint entry_point{.major = major, .minor = minor, .table_length = table_length};
+  const SmbiosEntryPoint entry_point{.version = {.major = major, .minor = minor}, .table_length = table_length};
   return walk_all(walk_structures(entry_point, bytes));
 }
 
@@ -194,27 +194,6 @@ TEST(StructureWalk, StringValuesAreTheExactBytes) {
   const Structure empty = testing::baseboard_info("");
   EXPECT_EQ(walk_all(2, 8, table({odd, empty})),
             (Steps{"BaseBoard \"\\xFF\\x80 SN-1\\x09 \"", "BaseBoard \"\"", "end"}));
-}
-
-struct StringSetCase {
-  Bytes bytes;
-  std::optional<std::size_t> size;
-};
-
-TEST(StringSet, EndsAfterTheFirstZeroPair) {
-  const StringSetCase cases[] = {
-      {{}, std::nullopt},
-      {{0}, std::nullopt},
-      {{'a', 'b'}, std::nullopt},
-      {{'a', 0, 'b', 0}, std::nullopt},
-      {{0, 0}, 2},
-      {{0, 0, 0, 0}, 2},
-      {{'a', 0, 0}, 3},
-      {{'a', 0, 'b', 0, 0, 'c', 0, 0}, 5},
-      {{0, 'a', 0, 0}, 4},
-      {{'a', 0, 'b', 0, 'c', 0, 0}, 7},
-  };
-  for (const StringSetCase& c : cases) EXPECT_EQ(string_set_size(c.bytes), c.size) << escaped(c.bytes);
 }
 
 struct LookupCase {

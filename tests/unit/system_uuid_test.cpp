@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "fixture_machine.h"
+#include "mode_cases.h"
 #include "smbios_builder.h"
 
 namespace tavik {
 namespace {
 
 using testing::baseboard_info;
+using testing::bios_with_bad_vendor;
 using testing::chassis_info;
 using testing::end_of_table;
 using testing::fixture_machine;
@@ -66,50 +68,9 @@ TEST(SystemUuid, CollectsEveryUuidInTableOrder) {
             (std::vector<SystemUuid>{{OTHER_UUID}, {SAMPLE_UUID}, {OTHER_UUID}}));
 }
 
-// A BIOS structure whose Vendor names a string that is not there: the walk
-// reports it and steps past it.
-Structure bios_with_bad_vendor() {
-  return other_structure(0, 0, std::vector<std::uint8_t>(0x12 - 4, 0), {"Vendor", "1.0"}).set(0x04, 3);
-}
-
-struct UuidCase {
-  const char* name;
-  std::uint8_t major;
-  std::uint8_t minor;
-  std::vector<Structure> structures;
-  std::string expected;
-};
-
 TEST(SystemUuid, TakeFollowsVersionAndDecodingRules) {
-  const Structure system = system_info("S", SAMPLE_UUID);
-  const Structure board = baseboard_info("B");
-  const Structure chassis = chassis_info("C");
-  const UuidCase cases[] = {
-      {"one system structure, 3.2", 3, 2, {board, system, chassis, end_of_table()}, SAMPLE_TEXT},
-      {"one system structure, 2.1", 2, 1, {system, end_of_table()}, SAMPLE_TEXT},
-      {"2.0 has no UUID field", 2, 0, {system, end_of_table()}, "DMI contains no system-uuid"},
-      {"no system structure", 3, 2, {board, chassis, end_of_table()}, "DMI contains no system-uuid"},
-      {"empty table", 3, 2, {}, "DMI contains no system-uuid"},
-      {"two equal UUIDs", 3, 2, {system, system_info("T", SAMPLE_UUID, 0x11)}, "DMI contains multiple system-uuid's"},
-      {"two different UUIDs", 2, 7, {system, system_info("T", OTHER_UUID, 0x11)}, "DMI contains multiple system-uuid's"},
-      {"all-zero UUID counts", 3, 2, {system_info("S", Uuid{})}, std::string(32, '0')},
-      {"product name with no string", 3, 2, {system_info("S", SAMPLE_UUID).set(0x05, 9)},
-       "DMI contains no system-uuid"},
-      {"undecodable system beside a good one", 3, 2,
-       {system_info("S", OTHER_UUID).set(0x06, 9), system_info("T", SAMPLE_UUID, 0x11)}, SAMPLE_TEXT},
-      // SKU Number and Family are string fields from 2.4 on only.
-      {"bad SKU number, 2.4", 2, 4, {system_info("S", SAMPLE_UUID).set(0x19, 9)}, "DMI contains no system-uuid"},
-      {"bad family, 2.4", 2, 4, {system_info("S", SAMPLE_UUID).set(0x1A, 9)}, "DMI contains no system-uuid"},
-      {"bad SKU number, 2.3", 2, 3, {system_info("S", SAMPLE_UUID).set(0x19, 9)}, SAMPLE_TEXT},
-      {"bad family, 2.3", 2, 3, {system_info("S", SAMPLE_UUID).set(0x1A, 9)}, SAMPLE_TEXT},
-      // Unlike the identity walk, a malformed structure does not hide what follows.
-      {"malformed structure before", 3, 2, {bios_with_bad_vendor(), board, system, chassis, end_of_table()},
-       SAMPLE_TEXT},
-      {"from 3.0 the table ends at End-of-Table", 3, 0, {board, end_of_table(), system}, "DMI contains no system-uuid"},
-      {"before 3.0 the walk goes on past it", 2, 8, {board, end_of_table(), system}, SAMPLE_TEXT},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(uuid_or_failure(c.major, c.minor, c.structures), c.expected) << c.name;
+  for (const auto& c : testing::uuid_cases()) {
+    EXPECT_EQ(uuid_or_failure(c.major, c.minor, c.structures), c.failure.empty() ? c.uuid_text : c.failure) << c.name;
   }
 }
 
@@ -117,7 +78,7 @@ TEST(SystemUuid, TakeFollowsVersionAndDecodingRules) {
 // step past must still end it, without inventing structures behind it.
 TEST(SystemUuid, EndsAtAStructureTheWalkCannotStepPast) {
   const Structure system = system_info("S", SAMPLE_UUID);
-  const Structure runs_past_table = other_structure(0x80, 0x40).with_length(0xFF);
+  const Structure runs_past_table = testing::structure_past_the_table();
   Structure unterminated = other_structure(0x81, 0x41);
   unterminated.with_string_set({'A', 0});
 

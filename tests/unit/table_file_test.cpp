@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/write_all.h"
+#include "os/write_all.h"
 #include "forked_child.h"
 #include "log/log.h"
 

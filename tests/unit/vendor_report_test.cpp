@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // SPDX-FileCopyrightText: 2026 The tavik-serial authors
 
-#include "identity/vendor_report.h"
+#include "cli/mode_printers.h"
 
 #include <gtest/gtest.h>
 
@@ -37,10 +37,7 @@ class CollectingOutput final : public LineOutput {
 constexpr const char* SAMPLE_HID_LINE = "hid = \"F0943DE14781E85F74128E43836211A7\"\n";
 constexpr const char* SAMPLE_UUID_LINE = "system_uuid = \"4C5A0211930E47B8A61D007C2FE95831\"\n";
 
-std::string proc_line() {
-  const auto online = testing::online_cpus_from_sysfs();
-  return "PROC = " + (online ? std::to_string(*online) : std::string("?")) + "\n";
-}
+std::string proc_line() { return "PROC = " + testing::online_cpus_line(); }
 
 struct ReportRun {
   std::vector<std::string> writes;
@@ -49,7 +46,7 @@ struct ReportRun {
 
 ReportRun report_for(const FixtureMachine& machine) {
   CollectingOutput output;
-  const auto result = write_vendor_report(machine.entry_point, machine.table, output);
+  const auto result = print_vendor_report(machine.entry_point, machine.table, output);
   return ReportRun{output.writes, result ? std::string() : result.error().message()};
 }
 

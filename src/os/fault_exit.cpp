@@ -1,22 +1,16 @@
 // SPDX-License-Identifier: Apache-2.0
 // SPDX-FileCopyrightText: 2026 The tavik-serial authors
 
-#include "cli/line_output.h"
+#include "os/fault_exit.h"
 
 #include <unistd.h>
 
 #include <string>
 
-#include "cli/write_all.h"
 #include "error/error_chain.h"
+#include "os/write_all.h"
 
 namespace tavik {
-
-void StandardOutput::write_lines(std::string_view lines) {
-  if (const int error = write_all(STDOUT_FILENO, lines); error != 0) {
-    exit_on_stdout_failure(error);
-  }
-}
 
 void exit_with_fault(std::string_view diagnostic) {
   std::string line = "tavik-serial: ";

@@ -14,6 +14,13 @@
 //
 // Linked into the executable only: the tests and tools that link the
 // library keep the standard library's own behaviour.
+//
+// The std::__throw_* functions are libstdc++'s internals, not a public
+// interface, so the assumptions are fenced: another standard library, or
+// libstdc++'s versioned-namespace build (whose functions live in another
+// namespace), stops the compile here; the release link checks that these
+// definitions still take the place of the library's
+// (src/runtime/CMakeLists.txt).
 
 #include <stdarg.h>
 #include <stdio.h>
@@ -24,9 +31,19 @@
 #include <cstddef>
 #include <new>
 #include <string_view>
+#include <version>
 
-#include "cli/line_output.h"
-#include "cli/write_all.h"
+#if !defined(__GLIBCXX__)
+#error "runtime_faults.cpp replaces internals of libstdc++ and of no other standard library"
+#endif
+// libstdc++ defines _GLIBCXX_INLINE_VERSION as 0, or as 1 in its
+// versioned-namespace build.
+#if !defined(_GLIBCXX_INLINE_VERSION) || _GLIBCXX_INLINE_VERSION != 0
+#error "runtime_faults.cpp defines std::__throw_*, which libstdc++'s versioned-namespace build does not call"
+#endif
+
+#include "os/fault_exit.h"
+#include "os/write_all.h"
 
 namespace {
 

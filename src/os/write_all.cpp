@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // SPDX-FileCopyrightText: 2026 The tavik-serial authors
 
-#include "cli/write_all.h"
+#include "os/write_all.h"
 
 #include <errno.h>
 #include <poll.h>
