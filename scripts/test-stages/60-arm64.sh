@@ -55,14 +55,7 @@ check_package() {
   expect_equal "packaged binary is for AArch64" "Machine: AArch64" \
     "$(grep -o 'Machine: *AArch64' <<<"$binary_info" | tr -s ' ')"
   expect_equal "packaged binary is stripped (no .symtab)" "" "$(grep -o '\.symtab' <<<"$binary_info")"
-  local report
-  report=$(lintian --fail-on none --display-info --pedantic "$deb" 2>&1 | grep -v 'running with root privileges')
-  if grep -qE '^[EW]: ' <<<"$report"; then
-    fail "lintian reports no error or warning" "$report"
-  else
-    pass "lintian reports no error or warning"
-    [[ -n "$report" ]] && printf '%s\n' "$report" | sed 's/^/       /'
-  fi
+  expect_lintian_clean "lintian reports no error or warning" "$deb" --display-info --pedantic
   rm -f "$release/packaged-tavik-serial"
 }
 

@@ -11,18 +11,16 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "capable_copy.h"
 #include "online_cpus.h"
 #include "process_watch.h"
 #include "sandbox_fixture.h"
-#include "scratch_folder.h"
 
 namespace tavik::testing {
 namespace {
@@ -104,26 +102,9 @@ class LeastPrivilegeAsUser : public LeastPrivilege {
 };
 
 TEST_F(LeastPrivilegeAsUser, FileCapabilityIsGoneOnceTheFilesAreRead) {
-  if (const auto emulator = tool_emulator()) {
-    GTEST_SKIP() << "the tool runs under " << *emulator
-                 << ": a file capability on the tool's binary does not apply to the emulator that runs it";
-  }
-  const ScratchFolder folder("tavik-serial-caps");
-  ASSERT_FALSE(folder.path().empty());
-  const std::string copy = folder.path() + "/tavik-serial";
-  std::error_code error;
-  std::filesystem::copy_file(TAVIK_BINARY, copy, error);
-  ASSERT_FALSE(error) << error.message();
-  for (const std::string& path : {folder.path(), copy}) {
-    std::filesystem::permissions(path, std::filesystem::perms(0755), error);
-    ASSERT_FALSE(error) << path << ": " << error.message();
-  }
-  if (::access("/usr/sbin/setcap", X_OK) != 0) GTEST_SKIP() << "no /usr/sbin/setcap (Debian package libcap2-bin)";
-  const auto granted = Sandbox().with_program("/usr/sbin/setcap").run({"setcap", "cap_dac_read_search=ep", copy});
-  if (granted.status != 0 && granted.err.find("Operation not supported") != std::string::npos) {
-    GTEST_SKIP() << "the file system of " << folder.path() << " refuses file capabilities: " << granted.err;
-  }
-  ASSERT_EQ(granted.status, 0) << granted;
+  const CapableCopy copy("cap_dac_read_search=ep");
+  if (!copy.unavailable_reason().empty()) GTEST_SKIP() << copy.unavailable_reason();
+  ASSERT_EQ(copy.failure(), "");
 
   for (const ModeCase& mode : every_reading_mode()) {
     const std::string context = describe(mode.arguments);
@@ -132,14 +113,8 @@ TEST_F(LeastPrivilegeAsUser, FileCapabilityIsGoneOnceTheFilesAreRead) {
     sandbox.with_firmware(sample_firmware())
         .with_mode(TableFile::EntryPoint, 0400)
         .with_mode(TableFile::Table, 0400)
-        .as_user(NOBODY_UID, NOBODY_GID)
-        .with_program("/bin/sh");
-    // A shell inside the namespace executes the copy by its path, as a
-    // user's shell would: the kernel grants no file capability to the
-    // sandbox's own exec through a descriptor. The shell's pid becomes the
-    // tool's.
-    std::vector<std::string> argv = {"sh", "-c", "exec \"$0\" \"$@\"", copy};
-    argv.insert(argv.end(), mode.arguments.begin(), mode.arguments.end());
+        .as_user(NOBODY_UID, NOBODY_GID);
+    const auto argv = copy.run_by_path(sandbox, mode.arguments);
     const auto run = watch_capabilities(sandbox, seen).run(argv);
     expect_no_capabilities(seen, context);
     EXPECT_EQ(run.out, mode.out) << context << run;

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "process_watch.h"
+#include "capable_copy.h"
 #include "online_cpus.h"
 #include "sandbox_fixture.h"
 #include "scratch_folder.h"
@@ -228,33 +229,13 @@ TEST_F(Privileges, UnprivilegedUserIsRefused) {
 TEST_F(Privileges, FileCapabilityGrantsTheRead) {
   // The way a distribution installs the tool for ordinary users: the binary
   // carries cap_dac_override as a file capability.
-  if (const auto emulator = tool_emulator()) {
-    GTEST_SKIP() << "the tool runs under " << *emulator
-                 << ": a file capability on the tool's binary does not apply to the emulator that runs it";
-  }
-  const ScratchFolder folder("tavik-serial-caps");
-  ASSERT_FALSE(folder.path().empty());
-  const std::string copy = folder.path() + "/tavik-serial";
-  std::error_code error;
-  std::filesystem::copy_file(TAVIK_BINARY, copy, error);
-  ASSERT_FALSE(error) << error.message();
-  for (const std::string& path : {folder.path(), copy}) {
-    std::filesystem::permissions(path, std::filesystem::perms(0755), error);
-    ASSERT_FALSE(error) << path << ": " << error.message();
-  }
+  const CapableCopy copy("cap_dac_override+ep");
+  if (!copy.unavailable_reason().empty()) GTEST_SKIP() << copy.unavailable_reason();
+  ASSERT_EQ(copy.failure(), "");
 
-  if (::access("/usr/sbin/setcap", X_OK) != 0) GTEST_SKIP() << "no /usr/sbin/setcap (Debian package libcap2-bin)";
-  const auto granted = Sandbox().with_program("/usr/sbin/setcap").run({"setcap", "cap_dac_override+ep", copy});
-  if (granted.status != 0 && granted.err.find("Operation not supported") != std::string::npos) {
-    GTEST_SKIP() << "the file system of " << folder.path() << " refuses file capabilities: " << granted.err;
-  }
-  ASSERT_EQ(granted.status, 0) << granted;
-
-  // The sandbox executes its program through a descriptor opened before it
-  // entered its own mount namespace, and the kernel grants no file
-  // capability to such an exec; a shell inside the namespace executes the
-  // copy by its path instead, as a user's shell would.
-  const auto run = root_only_tables().with_program("/bin/sh").run({"sh", "-c", "exec \"$0\" -r", copy});
+  Sandbox sandbox = root_only_tables();
+  const auto argv = copy.run_by_path(sandbox, {"-r"});
+  const auto run = sandbox.run(argv);
   EXPECT_EQ(run.out, expected_vendor_report(SAMPLE_SERIAL, SAMPLE_UUID_TEXT)) << run;
   EXPECT_EQ(run.err, "") << run;
   EXPECT_EQ(run.status, 0) << run;

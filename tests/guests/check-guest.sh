@@ -19,25 +19,9 @@ log=$1 want_anchor=$2 tables=$3 commit=$4
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/lib.sh"
 
-passed=0
-failed=0
-pass() {
-  passed=$((passed + 1))
-  echo "  ok   $1"
-}
-fail() {
-  failed=$((failed + 1))
-  echo "  FAIL $1"
-  shift
-  local detail
-  for detail in "$@"; do
-    printf '%s\n' "$detail" | sed 's/^/       /'
-  done
-}
-finish() {
-  echo "$(basename "$log" .log): $passed passed, $failed failed"
-  ((failed == 0))
-}
+# The pass/fail lines and the summary of the other script checks.
+source "$here/../packaging/lib.sh"
+guest=$(basename "$log" .log)
 
 # --- take the log apart: out/NAME.stdout, .stderr, .status, out/NAME.file ---
 
@@ -62,7 +46,7 @@ done
 
 if [[ ! -e "$out/done" ]]; then
   fail "the guest ran its script to the end" "last lines of $log:" "$(tail -n 20 "$log" | tr -d '\r')"
-  finish
+  finish "$guest"
   exit 1
 fi
 pass "the guest ran its script to the end"
@@ -71,7 +55,7 @@ entry_point="$out/smbios_entry_point.file"
 table="$out/DMI.file"
 if [[ ! -s "$entry_point" || ! -s "$table" ]]; then
   fail "the guest kernel exposes /sys/firmware/dmi/tables"
-  finish
+  finish "$guest"
   exit 1
 fi
 pass "the guest kernel exposes /sys/firmware/dmi/tables ($(stat -c %s "$entry_point") and $(stat -c %s "$table") bytes)"
@@ -88,7 +72,7 @@ fi
 
 if ! read_structures "$table"; then
   fail "the guest's table reads to its end" "$(od -A d -t x1z "$table" | tail -n 5)"
-  finish
+  finish "$guest"
   exit 1
 fi
 
@@ -100,7 +84,7 @@ if ((${#systems[@]} == 1 && ${#boards[@]} == 1 && ${#chassis[@]} == 1)); then
 else
   fail "one system, one base board and one chassis structure in the table" \
     "found ${#systems[@]}, ${#boards[@]} and ${#chassis[@]}"
-  finish
+  finish "$guest"
   exit 1
 fi
 system=${systems[0]} board=${boards[0]} enclosure=${chassis[0]}
@@ -214,4 +198,4 @@ expect_run version "tavik-serial 1.5.3 $commit"$'\n' "" 0
 expect_run cpus-offline "1"$'\n' "" 0
 expect_run report-offline "hid = \"$hid\""$'\n'"system_uuid = \"$uuid\""$'\n'"PROC = 1"$'\n' "$walk_log" 0
 
-finish
+finish "$guest"

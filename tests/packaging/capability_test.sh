@@ -22,7 +22,6 @@ dumps=${2:-$repo/../shared/smbios-dumps}
 # A machine with one base board, system and chassis structure each.
 tables="$dumps/asus-k53u"
 capability="cap_dac_read_search=ep"
-tables_dir=/sys/firmware/dmi/tables
 
 echo "== capability option ($build)"
 ((EUID == 0)) || skip "needs root to grant capabilities and mount the tables"
@@ -38,28 +37,6 @@ restore() {
 }
 trap restore EXIT
 cmake "$build" -DTAVIK_INSTALL_SETCAP=ON >/dev/null
-
-# run_with_tables USER BINARY ARGS...: runs BINARY as USER (root or nobody)
-# in a mount namespace where the firmware tables are root-only files at the
-# real paths; prints its standard output, its standard error and its exit
-# status.
-run_with_tables() {
-  local user=$1
-  shift
-  local as_user=()
-  [[ $user == nobody ]] && as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
-  unshare --mount --propagation private -- bash -c '
-    set -e
-    tables=$1 tables_dir=$2
-    shift 2
-    mount -t tmpfs -o mode=0755 tavik-firmware /sys/firmware
-    mkdir -p "$tables_dir"
-    install -m 0400 -o root -g root "$tables/smbios_entry_point" "$tables/DMI" "$tables_dir/"
-    set +e
-    "$@" 2>&1
-    echo "exit status $?"
-  ' bash "$tables" "$tables_dir" "${as_user[@]}" "$@"
-}
 
 # A staged install is not the binary that will run: no capability.
 if output=$(DESTDIR="$work/staged" cmake --install "$build" --prefix /usr 2>&1); then
@@ -85,7 +62,7 @@ plain="$work/plain/tavik-serial"
 mkdir -p "$work/plain" && chmod 755 "$work/plain" && cp "$granted" "$plain"
 expect_equal "a copy carries no capability" "" "$(getcap "$plain")"
 
-as_root=$(run_with_tables root "$plain")
+as_root=$(run_with_tables root "$tables" "$plain")
 if [[ "$as_root" =~ ^[0-9A-F]{32}$'\n'"exit status 0"$ ]]; then
   pass "root reads the tables and gets a serial number"
 else
@@ -96,10 +73,10 @@ expect_equal "nobody without the capability is refused" \
 
 Caused by:
     Permission denied (os error 13)
-exit status 1" "$(run_with_tables nobody "$plain")"
-expect_equal "nobody with $capability gets root's answer" "$as_root" "$(run_with_tables nobody "$granted")"
-expect_equal "nobody with $capability gets root's report" "$(run_with_tables root "$plain" -r)" \
-  "$(run_with_tables nobody "$granted" -r)"
+exit status 1" "$(run_with_tables nobody "$tables" "$plain")"
+expect_equal "nobody with $capability gets root's answer" "$as_root" "$(run_with_tables nobody "$tables" "$granted")"
+expect_equal "nobody with $capability gets root's report" "$(run_with_tables root "$tables" "$plain" -r)" \
+  "$(run_with_tables nobody "$tables" "$granted" -r)"
 
 # A package built with the option grants the capability when installed.
 package_dir="$work/package"
@@ -107,15 +84,14 @@ if output=$(cpack -G DEB -B "$package_dir" --config "$build/CPackConfig.cmake" 2
   deb=$(ls "$package_dir"/tavik-serial_*.deb)
   expect_equal "package has a postinst" "./postinst" \
     "$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep postinst)"
-  report=$(lintian --fail-on none "$deb" 2>&1 | grep -v 'running with root privileges')
-  if grep -qE '^[EW]: ' <<<"$report"; then fail "lintian on the package with postinst" "$report"; else pass "lintian on the package with postinst"; fi
+  expect_lintian_clean "lintian on the package with postinst" "$deb"
   if dpkg-query -W -f='${Status}' tavik-serial 2>/dev/null | grep -q installed || [[ -e /usr/bin/tavik-serial ]]; then
     fail "postinst grants $capability" "tavik-serial is already installed on this machine; remove it first"
   else
     expect_success "dpkg -i (with postinst)" dpkg -i "$deb"
     expect_equal "postinst grants $capability" "/usr/bin/tavik-serial $capability" "$(getcap /usr/bin/tavik-serial)"
     expect_equal "nobody runs the packaged binary as root would" "$as_root" \
-      "$(run_with_tables nobody /usr/bin/tavik-serial)"
+      "$(run_with_tables nobody "$tables" /usr/bin/tavik-serial)"
     expect_success "dpkg --purge (with postinst)" dpkg --purge tavik-serial
     expect_equal "purged" "" "$(ls /usr/bin/tavik-serial /var/lib/dpkg/info/tavik-serial.* 2>/dev/null)"
   fi

@@ -43,9 +43,51 @@ expect_success() {
   fi
 }
 
-# Prints the summary line and returns non-zero when a check failed.
+# expect_lintian_clean NAME DEB [LINTIAN OPTIONS...]: lintian reports no
+# error and no warning on DEB. Notes at info level are shown but do not
+# count. lintian's own remark that it runs as root is no finding.
+expect_lintian_clean() {
+  local name=$1 deb=$2 report
+  shift 2
+  report=$(lintian --fail-on none "$@" "$deb" 2>&1 | grep -v 'running with root privileges')
+  if grep -qE '^[EW]: ' <<<"$report"; then
+    fail "$name" "$report"
+  else
+    pass "$name"
+    [[ -n "$report" ]] && printf '%s\n' "$report" | sed 's/^/       /'
+  fi
+  return 0
+}
+
+# Where the kernel publishes the firmware tables.
+tables_dir=/sys/firmware/dmi/tables
+
+# run_with_tables USER TABLES BINARY ARGS...: runs BINARY as USER (root or
+# nobody) in a mount namespace where the firmware tables of the folder
+# TABLES (smbios_entry_point and DMI) are root-only files at the real
+# paths; prints its standard output and error and its exit status.
+run_with_tables() {
+  local user=$1 tables=$2
+  shift 2
+  local as_user=()
+  [[ $user == nobody ]] && as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+  unshare --mount --propagation private -- bash -c '
+    set -e
+    tables=$1 tables_dir=$2
+    shift 2
+    mount -t tmpfs -o mode=0755 tavik-firmware /sys/firmware
+    mkdir -p "$tables_dir"
+    install -m 0400 -o root -g root "$tables/smbios_entry_point" "$tables/DMI" "$tables_dir/"
+    set +e
+    "$@" 2>&1
+    echo "exit status $?"
+  ' bash "$tables" "$tables_dir" "${as_user[@]}" "$@"
+}
+
+# finish [NAME]: prints the summary line, headed by NAME (the script's own
+# name when none is given), and returns non-zero when a check failed.
 finish() {
-  echo "$(basename "$0" .sh): $checks_passed passed, $checks_failed failed"
+  echo "${1:-$(basename "$0" .sh)}: $checks_passed passed, $checks_failed failed"
   ((checks_failed == 0))
 }
 

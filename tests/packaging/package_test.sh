@@ -88,15 +88,7 @@ fi
 expect_equal "changelog's latest entry is this version" "tavik-serial ($version)" \
   "$(gzip -dc "$unpacked/usr/share/doc/tavik-serial/changelog.gz" | head -n1 | cut -d' ' -f1,2)"
 
-# Errors and warnings both fail: the package has neither. Notes at info
-# level are shown but do not count.
-report=$(lintian --fail-on none --display-info --pedantic "$deb" 2>&1 | grep -v 'running with root privileges')
-if grep -qE '^[EW]: ' <<<"$report"; then
-  fail "lintian reports no error or warning" "$report"
-else
-  pass "lintian reports no error or warning"
-  [[ -n "$report" ]] && printf '%s\n' "$report" | sed 's/^/       /'
-fi
+expect_lintian_clean "lintian reports no error or warning" "$deb" --display-info --pedantic
 
 # Only the static release binary may be packaged: the package declares no
 # dependencies. A debug build, linked dynamically, is refused.

@@ -99,12 +99,7 @@ first_deb=$(ls "$first_build"/tavik-serial_*.deb 2>/dev/null)
 # they hold is what Debian expects (it would flag folders of mode 0700).
 strict_deb=$(ls "${build_dirs[1]}"/tavik-serial_*.deb 2>/dev/null)
 if [[ -f "$strict_deb" ]]; then
-  report=$(lintian --fail-on none "$strict_deb" 2>&1 | grep -v 'running with root privileges')
-  if grep -qE '^[EW]: ' <<<"$report"; then
-    fail "lintian on the package built under umask 077" "$report"
-  else
-    pass "lintian on the package built under umask 077"
-  fi
+  expect_lintian_clean "lintian on the package built under umask 077" "$strict_deb"
 fi
 
 # The source and build folders must not leak into the binary, whatever

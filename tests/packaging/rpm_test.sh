@@ -22,7 +22,6 @@ build=$(cd "${1:?usage: rpm_test.sh BUILD_DIR [SMBIOS_DUMPS_DIR]}" && pwd)
 dumps=${2:-$repo/../shared/smbios-dumps}
 binary="$build/src/tavik-serial"
 capability="cap_dac_read_search=ep"
-tables_dir=/sys/firmware/dmi/tables
 # A machine with one base board, system and chassis structure each, and the
 # serial number its three serial strings give.
 tables="$dumps/asus-k53u"
@@ -117,27 +116,6 @@ else
   pass "rpmlint reports no error or warning"
 fi
 
-# run_with_tables USER BINARY ARGS...: runs BINARY as USER (root or nobody)
-# in a mount namespace where the firmware tables are root-only files at the
-# real paths; prints its standard output and error and its exit status.
-run_with_tables() {
-  local user=$1
-  shift
-  local as_user=()
-  [[ $user == nobody ]] && as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
-  unshare --mount --propagation private -- bash -c '
-    set -e
-    tables=$1 tables_dir=$2
-    shift 2
-    mount -t tmpfs -o mode=0755 tavik-firmware /sys/firmware
-    mkdir -p "$tables_dir"
-    install -m 0400 -o root -g root "$tables/smbios_entry_point" "$tables/DMI" "$tables_dir/"
-    set +e
-    "$@" 2>&1
-    echo "exit status $?"
-  ' bash "$tables" "$tables_dir" "${as_user[@]}" "$@"
-}
-
 # install_cycle LABEL PACKAGE CHECKS: installs PACKAGE into a fresh scratch
 # root with its own database, runs CHECKS (a function given the root),
 # erases it and looks for leftovers.
@@ -186,7 +164,7 @@ plain_checks() {
     "$("${emulator[@]}" "$root/usr/bin/tavik-serial" -V 2>&1)"
   expect_equal "installed binary carries no capability" "" "$(getcap "$root/usr/bin/tavik-serial")"
   expect_equal "installed binary, run by root on the sandbox's tables, gives the serial number" \
-    "$expected_serial"$'\n'"exit status 0" "$(run_with_tables root "${emulator[@]}" "$root/usr/bin/tavik-serial")"
+    "$expected_serial"$'\n'"exit status 0" "$(run_with_tables root "$tables" "${emulator[@]}" "$root/usr/bin/tavik-serial")"
 }
 
 capability_checks() {
@@ -197,7 +175,7 @@ capability_checks() {
     echo "  SKIP nobody runs the granted binary: emulated, so the capability does not apply"
   else
     expect_equal "nobody runs the installed binary and gets the serial number" \
-      "$expected_serial"$'\n'"exit status 0" "$(run_with_tables nobody "$root/usr/bin/tavik-serial")"
+      "$expected_serial"$'\n'"exit status 0" "$(run_with_tables nobody "$tables" "$root/usr/bin/tavik-serial")"
   fi
 }
 
