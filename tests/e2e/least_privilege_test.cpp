@@ -69,6 +69,7 @@ void expect_no_capabilities(const std::optional<CapabilitySets>& seen, const std
 class LeastPrivilege : public SandboxTest {};
 
 TEST_F(LeastPrivilege, RootHoldsNoCapabilityOnceTheFilesAreRead) {
+  if (const auto reason = system_calls_unwatchable_reason()) GTEST_SKIP() << *reason;
   for (const ModeCase& mode : every_reading_mode()) {
     const std::string context = describe(mode.arguments);
     std::optional<CapabilitySets> seen;

@@ -130,6 +130,7 @@ class NonBlockingOutput : public SandboxTest {};
 // pipe takes more: the test reads only once the tool sleeps waiting (or has
 // ended), and the report comes out whole.
 TEST_F(NonBlockingOutput, FullPipeIsWaitedForAndWrittenWhole) {
+  if (const auto reason = system_calls_unwatchable_reason()) GTEST_SKIP() << *reason;
   bool waited = false;
   const auto run = Sandbox()
                        .with_firmware(sample_firmware())

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "sandbox.h"
+
 namespace tavik::testing {
 namespace {
 
@@ -57,6 +59,13 @@ bool wait_until_sleeping_in(pid_t pid, std::initializer_list<long> numbers) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;
+}
+
+std::optional<std::string> system_calls_unwatchable_reason() {
+  const auto emulator = tool_emulator();
+  if (!emulator) return std::nullopt;
+  return "the tool runs under " + std::string(*emulator) +
+         ", and /proc shows the emulator's system calls, numbered for the build machine";
 }
 
 std::optional<std::string> process_status_field(pid_t pid, const std::string& name) {

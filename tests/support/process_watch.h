@@ -20,6 +20,11 @@ namespace tavik::testing {
 // the test rather than hangs it.
 bool wait_until_sleeping_in(pid_t pid, std::initializer_list<long> numbers);
 
+// Why the tool's system calls cannot be watched here, or nothing: under a
+// cross build's emulator /proc shows the emulator's calls, numbered for the
+// build machine, not the tool's.
+std::optional<std::string> system_calls_unwatchable_reason();
+
 // The value of one "Name:\tvalue" line of /proc/PID/status (for example
 // "CapEff"), or nullopt when there is no such line.
 std::optional<std::string> process_status_field(pid_t pid, const std::string& name);
