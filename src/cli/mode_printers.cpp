@@ -51,7 +51,7 @@ std::expected<void, ErrorChain> print_cpu_count(LineOutput& output) {
 
 // Each line goes out before the next value is looked up, so whatever was
 // written before a failure is already out when the error report follows.
-std::expected<void, ErrorChain> print_vendor_report(const SmbiosEntryPoint& entry_point,
+std::expected<void, ErrorChain> write_vendor_report(const SmbiosEntryPoint& entry_point,
                                                     std::span<const std::uint8_t> table, LineOutput& output) {
   output.write_lines(hid_line(entry_point, table));
 

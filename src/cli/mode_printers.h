@@ -38,7 +38,7 @@ std::expected<void, ErrorChain> print_cpu_count(LineOutput& output);
 //   PROC = <logical cpu count>
 // A UUID or CPU-count failure ends the report with that failure; the lines
 // already written stay written.
-std::expected<void, ErrorChain> print_vendor_report(const SmbiosEntryPoint& entry_point,
+std::expected<void, ErrorChain> write_vendor_report(const SmbiosEntryPoint& entry_point,
                                                     std::span<const std::uint8_t> table, LineOutput& output);
 
 }  // namespace tavik

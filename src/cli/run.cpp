@@ -21,7 +21,7 @@ std::expected<void, ErrorChain> run_mode(RunMode mode, const SmbiosEntryPoint& e
                                          std::span<const std::uint8_t> table, LineOutput& output) {
   switch (mode) {
     case RunMode::Report:
-      return print_vendor_report(entry_point, table, output);
+      return write_vendor_report(entry_point, table, output);
     case RunMode::Uuid:
       return print_system_uuid(entry_point, table, output);
     case RunMode::Cpus:

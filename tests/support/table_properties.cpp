@@ -362,7 +362,7 @@ Failure check_vendor_report(const SmbiosEntryPoint& entry_point, ByteSpan table,
     want.push_back("PROC = " + std::to_string(*count) + "\n");
   }
   CollectedLines output;
-  const auto result = print_vendor_report(entry_point, table, output);
+  const auto result = write_vendor_report(entry_point, table, output);
   if (!output.whole_lines) return std::string("report handed over something other than one whole line");
   if (output.written != want) return "wrong report lines, first: " + (output.written.empty() ? "" : output.written[0]);
   if (uuid_failure.empty() != result.has_value()) return std::string("wrong report result");

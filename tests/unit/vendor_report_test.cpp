@@ -46,7 +46,7 @@ struct ReportRun {
 
 ReportRun report_for(const FixtureMachine& machine) {
   CollectingOutput output;
-  const auto result = print_vendor_report(machine.entry_point, machine.table, output);
+  const auto result = write_vendor_report(machine.entry_point, machine.table, output);
   return ReportRun{output.writes, result ? std::string() : result.error().message()};
 }
 
