@@ -28,20 +28,7 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TAVIK_RELEASE_BUILD_DIR:-$repo/build/release}"
 tables_dir=/sys/firmware/dmi/tables
 
-install_missing_packages() {
-  local missing=() package
-  while read -r package; do
-    [[ -z "$package" || "$package" == \#* ]] && continue
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
-  done <"$repo/scripts/build.packages"
-  ((${#missing[@]})) || return 0
-  echo "== installing: ${missing[*]}"
-  local sudo_cmd=()
-  ((EUID == 0)) || sudo_cmd=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq &&
-    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-}
+source "$repo/scripts/install-packages.sh"
 
 # Runs the tool and shows its exit status; the status is not this script's.
 show_tool_run() {
@@ -50,7 +37,7 @@ show_tool_run() {
   echo "(exit status $?)"
 }
 
-install_missing_packages || { echo "error: could not install the build's packages" >&2; exit 1; }
+install_missing_packages "$repo/scripts/build.packages" || exit 1
 
 echo "== building the release build in $build"
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVIK_BUILD_DEMO=ON >/dev/null || exit 1

@@ -23,9 +23,6 @@ set -uo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TAVIK_ARM64_BUILD_DIR:-$repo/build/release-arm64}"
 
-sudo_cmd=()
-((EUID == 0)) || sudo_cmd=(sudo)
-
 if [[ "$(dpkg --print-architecture)" == arm64 ]]; then
   package_list="$repo/scripts/build.packages"
   cross=()
@@ -34,24 +31,9 @@ else
   cross=("-DCMAKE_TOOLCHAIN_FILE=$repo/cmake/toolchains/aarch64-linux-gnu.cmake")
 fi
 
-install_missing_packages() {
-  local missing=() package
-  while read -r package; do
-    [[ -z "$package" || "$package" == \#* ]] && continue
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
-  done <"$package_list"
-  ((${#missing[@]})) || return 0
-  if [[ " ${missing[*]}" == *:arm64* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
-    echo "== adding the arm64 architecture to dpkg"
-    "${sudo_cmd[@]}" dpkg --add-architecture arm64 || return 1
-  fi
-  echo "== installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq &&
-    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-}
+source "$repo/scripts/install-packages.sh"
 
-install_missing_packages || { echo "error: could not install the build's packages" >&2; exit 1; }
+install_missing_packages "$package_list" || exit 1
 
 echo "== building the arm64 release build in $build"
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${cross[@]}" >/dev/null || exit 1

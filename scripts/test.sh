@@ -34,33 +34,12 @@ if ((${#selected[@]} == 0)); then
 fi
 
 # Install the packages of the selected stages that are missing.
-packages=()
+source "$repo/scripts/install-packages.sh"
+lists=()
 for stage in "${selected[@]}"; do
-  list="${stage%.sh}.packages"
-  [[ -f "$list" ]] || continue
-  while read -r package; do
-    [[ -z "$package" || "$package" == \#* ]] && continue
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || packages+=("$package")
-  done <"$list"
+  lists+=("${stage%.sh}.packages")
 done
-if ((${#packages[@]})); then
-  echo "== installing: ${packages[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  sudo_cmd=()
-  ((EUID == 0)) || sudo_cmd=(sudo)
-  # A package named PACKAGE:ARCH is another architecture's build (multiarch):
-  # dpkg must know that architecture before apt-get update fetches its lists.
-  for arch in $(printf '%s\n' "${packages[@]}" | sed -n 's/^[^:]*:\([a-z0-9]*\)$/\1/p' | sort -u); do
-    if [[ "$arch" != "$(dpkg --print-architecture)" ]] && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
-      echo "== adding the $arch architecture to dpkg"
-      "${sudo_cmd[@]}" dpkg --add-architecture "$arch" || exit 1
-    fi
-  done
-  "${sudo_cmd[@]}" apt-get update -qq && "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${packages[@]}" || {
-    echo "error: could not install ${packages[*]}" >&2
-    exit 1
-  }
-fi
+install_missing_packages "${lists[@]}" || exit 1
 
 passed=0
 failed=0
