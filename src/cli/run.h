@@ -5,9 +5,9 @@
 
 #include <expected>
 
-#include "os/line_output.h"
 #include "cli/options.h"
 #include "error/error_chain.h"
+#include "os/line_output.h"
 
 namespace tavik {
 
