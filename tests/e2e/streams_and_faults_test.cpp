@@ -2,7 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The tavik-serial authors
 
 // Faults around a run, through the real binary: standard streams that fail
-// while the run is under way, firmware files that cannot be read, a user
+// while the run is under way or that the caller hands over unusable, a file
+// size limit, firmware files that cannot be read, a user
 // without the right to read them (and the file capability that grants it),
 // and a trace showing that nothing is ever written but the two standard
 // streams.
@@ -19,6 +20,7 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -44,6 +46,8 @@ const char* stream_name(Stream stream) {
     case Stream::IntoStdout: return "into stdout";
     case Stream::FullPipe: return "full pipe";
     case Stream::FullNonBlockingPipe: return "full non-blocking pipe";
+    case Stream::PathOnly: return "O_PATH descriptor";
+    case Stream::RegularFile: return "regular file";
   }
   return "?";
 }
@@ -120,6 +124,81 @@ TEST_F(StreamFaults, LogLinesThatCannotBeWrittenChangeNothing) {
     EXPECT_EQ(failing.signal, 0) << stream_name(stream) << failing;
     EXPECT_EQ(failing.out, "") << stream_name(stream) << failing;
     EXPECT_EQ(failing.status, 1) << stream_name(stream) << failing;
+  }
+}
+
+// Runs on the sample machine that print something, from the version line
+// to a failure that prints only its report.
+std::vector<std::pair<Sandbox, std::vector<std::string>>> runs_on_the_sample_machine() {
+  const Sandbox healthy = Sandbox().with_firmware(sample_firmware());
+  return {
+      {healthy, tool({"-V"})},        {healthy, tool({"--help"})}, {healthy, tool({})},
+      {healthy, tool({"-u"})},        {healthy, tool({"-c"})},     {healthy, tool({"-v", "-r"})},
+      {Sandbox(), tool({"-v", "-u"})},
+  };
+}
+
+// A caller can hand over a descriptor opened with O_PATH: open, but good
+// for neither reading nor writing, and reported by poll as if it were
+// closed. It stays as it is. On standard input or standard error it changes
+// nothing that can be seen; on standard output it is an unwritable stream.
+TEST_F(StreamFaults, PathOnlyDescriptorIsOpenAndUnusable) {
+  const std::string unwritable = "tavik-serial: failed printing to stdout: Bad file descriptor (os error 9)\n";
+  for (const auto& [machine, argv] : runs_on_the_sample_machine()) {
+    const auto plain = Sandbox(machine).run(argv);
+    ASSERT_EQ(plain.problem, "") << describe(argv) << plain;
+
+    const auto in = Sandbox(machine).with_stdin_path_only().run(argv);
+    EXPECT_EQ(in.out, plain.out) << "stdin, " << describe(argv) << in;
+    EXPECT_EQ(in.err, plain.err) << "stdin, " << describe(argv) << in;
+    EXPECT_EQ(in.status, plain.status) << "stdin, " << describe(argv) << in;
+
+    const auto err = Sandbox(machine).with_stderr(Stream::PathOnly).run(argv);
+    EXPECT_EQ(err.out, plain.out) << "stderr, " << describe(argv) << err;
+    EXPECT_EQ(err.signal, 0) << "stderr, " << describe(argv) << err;
+    EXPECT_EQ(err.status, plain.status) << "stderr, " << describe(argv) << err;
+
+    const auto out = Sandbox(machine).with_stdout(Stream::PathOnly).run(argv);
+    EXPECT_EQ(out.signal, 0) << "stdout, " << describe(argv) << out;
+    if (plain.out.empty()) {  // nothing to print: the run ends as it would
+      EXPECT_EQ(out.err, plain.err) << "stdout, " << describe(argv) << out;
+      EXPECT_EQ(out.status, plain.status) << "stdout, " << describe(argv) << out;
+    } else {
+      EXPECT_TRUE(out.err.ends_with(unwritable)) << "stdout, " << describe(argv) << out;
+      EXPECT_EQ(out.status, 101) << "stdout, " << describe(argv) << out;
+    }
+  }
+}
+
+// Past the file size limit (RLIMIT_FSIZE) a write fails with EFBIG; a
+// limit inside a line first cuts that write short. The bytes before the
+// limit are in the file, and the run says that the rest is not: standard
+// output's failure ends it with status 101, and a log line that does not
+// fit is lost like any other.
+TEST_F(StreamFaults, FileSizeLimitIsAWriteFailure) {
+  const std::string too_large = "tavik-serial: failed printing to stdout: File too large (os error 27)\n";
+  for (const rlim_t limit : {rlim_t{0}, rlim_t{10}}) {
+    for (const auto& [machine, argv] : runs_on_the_sample_machine()) {
+      const std::string context = "limit " + std::to_string(limit) + ", " + describe(argv);
+      const auto plain = Sandbox(machine).run(argv);
+      ASSERT_EQ(plain.problem, "") << context << plain;
+
+      const auto out = Sandbox(machine).with_stdout(Stream::RegularFile).with_limit(RLIMIT_FSIZE, limit).run(argv);
+      EXPECT_EQ(out.signal, 0) << "stdout, " << context << out;
+      EXPECT_EQ(out.out, plain.out.substr(0, limit)) << "stdout, " << context << out;
+      if (plain.out.size() <= limit) {  // all of it fits
+        EXPECT_EQ(out.status, plain.status) << "stdout, " << context << out;
+      } else {
+        EXPECT_TRUE(out.err.ends_with(too_large)) << "stdout, " << context << out;
+        EXPECT_EQ(out.status, 101) << "stdout, " << context << out;
+      }
+
+      const auto err = Sandbox(machine).with_stderr(Stream::RegularFile).with_limit(RLIMIT_FSIZE, limit).run(argv);
+      EXPECT_EQ(err.signal, 0) << "stderr, " << context << err;
+      EXPECT_EQ(err.out, plain.out) << "stderr, " << context << err;
+      EXPECT_EQ(err.err, plain.err.substr(0, limit)) << "stderr, " << context << err;
+      EXPECT_EQ(err.status, plain.status) << "stderr, " << context << err;
+    }
   }
 }
 
