@@ -220,7 +220,8 @@ TEST_F(LeastPrivilegeAsUser, RefusedCapsetEndsTheRunOnlyWhileACapabilityIsHeld) 
       .as_user(NOBODY_UID, NOBODY_GID);
   const auto capable_argv = copy.run_by_path(capable_nobody, {});
 
-  const std::string refused = "Error: Unable to drop capabilities\n\nCaused by:\n    Operation not permitted (os error 1)\n";
+  const std::string refused =
+      "Error: Unable to drop capabilities\n\nCaused by:\n    Operation not permitted (os error 1)\n";
   struct Case {
     const char* who;
     Sandbox sandbox;
