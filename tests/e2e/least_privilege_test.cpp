@@ -100,9 +100,10 @@ void expect_ids(const std::optional<Credentials>& seen, const std::string& uid, 
 
 class LeastPrivilege : public SandboxTest {};
 
-// Root also leaves uid 0, for the ids of "nobody" without any group: uid 0
-// owns root's files whatever its capabilities. As an ordinary user the
-// sandbox makes the run root of a user namespace, which is the next test.
+// Root also leaves uid 0, and its groups, for the ids of "nobody" without
+// any group: uid 0 owns root's files whatever its capabilities. (As an
+// ordinary user the sandbox makes the run root of a user namespace, which
+// is the next test.)
 TEST_F(LeastPrivilege, RootHoldsNoCapabilityOnceTheFilesAreRead) {
   if (const auto reason = system_calls_unwatchable_reason()) GTEST_SKIP() << *reason;
   const bool host_root = !user_switch_unavailable_reason().has_value();
@@ -111,6 +112,7 @@ TEST_F(LeastPrivilege, RootHoldsNoCapabilityOnceTheFilesAreRead) {
     std::optional<Credentials> seen;
     Sandbox sandbox;
     sandbox.with_firmware(sample_firmware());
+    if (host_root) sandbox.with_groups({0, 4});  // root and adm, as sudo may leave them
     const auto run = watch_capabilities(sandbox, seen).run(tool(mode.arguments));
     expect_no_capabilities(seen, context);
     if (host_root) expect_ids(seen, NOBODY_IDS, NOBODY_IDS, "", context);

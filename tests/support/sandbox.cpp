@@ -391,6 +391,11 @@ Sandbox& Sandbox::as_user(uid_t uid, gid_t gid) {
   return *this;
 }
 
+Sandbox& Sandbox::with_groups(std::vector<gid_t> groups) {
+  groups_ = std::move(groups);
+  return *this;
+}
+
 Sandbox& Sandbox::with_stdin_closed() {
   stdin_closed_ = true;
   return *this;
@@ -520,6 +525,10 @@ RunResult Sandbox::start(const std::vector<std::string>* argv) const {
   plan.files[0] = child_file(SANDBOX_ENTRY_POINT_PATH, entry_point_);
   plan.files[1] = child_file(SANDBOX_TABLE_PATH, table_);
   for (int fd = 0; fd <= 2; ++fd) plan.stdio_sources[fd] = streams.child_ends[static_cast<std::size_t>(fd)].get();
+  if (groups_) {
+    plan.groups = groups_->data();
+    plan.group_count = groups_->size();
+  }
   if (user_) {
     plan.switch_user = true;
     plan.uid = user_->first;

@@ -154,6 +154,9 @@ class Sandbox {
   // and without capabilities. Needs a root test process; see
   // user_switch_unavailable_reason().
   Sandbox& as_user(uid_t uid, gid_t gid);
+  // Runs the program with these supplementary groups, as a login shell's
+  // would have (as_user clears them again). Needs a root test process.
+  Sandbox& with_groups(std::vector<gid_t> groups);
 
   Sandbox& with_stdin_closed();  // else standard input reads from /dev/null
   Sandbox& with_stdin_path_only();  // an O_PATH descriptor, as Stream::PathOnly
@@ -214,6 +217,7 @@ class Sandbox {
   PlannedFile entry_point_;
   PlannedFile table_;
   std::optional<std::pair<uid_t, gid_t>> user_;
+  std::optional<std::vector<gid_t>> groups_;
   bool stdin_closed_ = false;
   bool stdin_path_only_ = false;
   bool own_user_namespace_ = false;

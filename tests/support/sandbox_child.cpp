@@ -152,6 +152,11 @@ void set_up_streams(const ChildPlan& plan) {
   }
 }
 
+void set_groups(const ChildPlan& plan) {
+  if (plan.groups == nullptr) return;
+  if (::setgroups(plan.group_count, plan.groups) != 0) fail(plan, SetupStep::SetGroups, errno);
+}
+
 // The architecture whose system call numbers the filter compares; 0 where
 // this file does not know it.
 #if defined(__x86_64__)
@@ -229,6 +234,7 @@ std::string_view setup_step_text(SetupStep step) {
     case SetupStep::MakeFifo: return "create a FIFO in place of a firmware file";
     case SetupStep::BindDevice: return "bind a device over a firmware file";
     case SetupStep::SetUpStreams: return "set up the standard streams";
+    case SetupStep::SetGroups: return "set the supplementary groups";
     case SetupStep::RefuseSystemCall: return "refuse a system call (seccomp filter)";
     case SetupStep::SwitchUser: return "switch to the requested user";
     case SetupStep::SetLimit: return "set a resource limit";
@@ -243,6 +249,7 @@ void run_sandbox_child(const ChildPlan& plan) {
   mount_private_firmware_directory(plan);
   lay_out_tables(plan);
   set_up_streams(plan);
+  set_groups(plan);
   refuse_system_call(plan);
   switch_user(plan);
   set_limits(plan);

@@ -46,6 +46,10 @@ struct ChildPlan {
   long refused_call = -1;
   int refused_error = 0;
 
+  // Supplementary groups to set; nullptr leaves them as they are.
+  const gid_t* groups = nullptr;
+  std::size_t group_count = 0;
+
   bool switch_user = false;
   uid_t uid = 0;
   gid_t gid = 0;
@@ -87,6 +91,7 @@ enum class SetupStep : int {
   MakeFifo,
   BindDevice,
   SetUpStreams,
+  SetGroups,
   RefuseSystemCall,
   SwitchUser,
   SetLimit,
