@@ -106,7 +106,7 @@ enum class Stream {
   // Open, but on "/" with O_PATH: the descriptor exists, and every read or
   // write of it fails with EBADF.
   PathOnly,
-  // A regular file (in memory, so a file size limit applies to it) whose
+  // A regular file (in memory; a file size limit applies to it as to any) whose
   // bytes end up in RunResult::out or ::err after the run.
   RegularFile,
 };
