@@ -20,10 +20,14 @@ bool descriptor_is_open(int fd) {
 }
 
 // Which of descriptors 0, 1 and 2 are closed. One poll with no events and no
-// wait answers for all three (a closed one comes back as POLLNVAL), where
-// asking one descriptor at a time costs a system call each: this runs on
-// every start. poll refuses when the process may hold fewer than three
-// descriptors (RLIMIT_NOFILE), and then each one is asked on its own.
+// wait answers for all three, where asking one descriptor at a time costs a
+// system call each: this runs on every start. A closed descriptor comes
+// back as POLLNVAL, but so does an open one that cannot be polled (one
+// opened with O_PATH, which any caller can hand over); only fcntl tells
+// them apart, and it is asked only then. Such a descriptor stays as it is:
+// writing to it fails like writing to any unwritable stream. poll refuses
+// when the process may hold fewer than three descriptors (RLIMIT_NOFILE),
+// and then each one is asked on its own.
 void find_closed(bool (&closed)[STANDARD_DESCRIPTORS]) {
   pollfd standard[STANDARD_DESCRIPTORS] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
   int polled;
@@ -31,7 +35,8 @@ void find_closed(bool (&closed)[STANDARD_DESCRIPTORS]) {
     polled = ::poll(standard, STANDARD_DESCRIPTORS, 0);
   } while (polled < 0 && errno == EINTR);
   for (int fd = 0; fd < STANDARD_DESCRIPTORS; ++fd) {
-    closed[fd] = polled < 0 ? !descriptor_is_open(fd) : (standard[fd].revents & POLLNVAL) != 0;
+    const bool maybe_closed = polled < 0 || (standard[fd].revents & POLLNVAL) != 0;
+    closed[fd] = maybe_closed && !descriptor_is_open(fd);
   }
 }
 
@@ -53,7 +58,12 @@ void prepare_process() {
   for (int fd = 0; fd < STANDARD_DESCRIPTORS; ++fd) {
     if (closed[fd]) open_dev_null_on(fd);
   }
+  // A write that would pass the file size limit (RLIMIT_FSIZE) then fails
+  // with EFBIG, as one to a pipe whose reader has gone fails with EPIPE:
+  // each becomes the failure of its stream rather than death by a signal
+  // that leaves a cut result behind and says nothing.
   ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace tavik

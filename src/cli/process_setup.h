@@ -10,8 +10,11 @@ namespace tavik {
 //   /dev/null, so that no file the program opens later can take its number
 //   and receive output meant for a stream (aborts if /dev/null cannot be
 //   opened);
-// - SIGPIPE is ignored, so that writing to a pipe whose reader has gone is a
-//   write failure (status 101) rather than death by signal.
+// - SIGPIPE and SIGXFSZ are ignored, so that writing to a pipe whose reader
+//   has gone, or past the file size limit, is a write failure (status 101
+//   for standard output) rather than death by signal.
+// A descriptor that is open but can be neither read nor written (O_PATH)
+// counts as open and stays.
 void prepare_process();
 
 }  // namespace tavik

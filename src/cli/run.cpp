@@ -54,8 +54,9 @@ std::expected<void, ErrorChain> run_tool(const Options& options, LineOutput& out
   if (!table) return std::unexpected(std::move(table.error()));
   // The two root-only files were all that needed a privilege. What follows
   // decodes bytes that anyone who controls the firmware (or the files)
-  // chose, and reads the world-readable online CPU list; it runs with none.
-  if (auto dropped = drop_all_capabilities(); !dropped) return std::unexpected(std::move(dropped.error()));
+  // chose, and reads the world-readable online CPU list; it runs with none,
+  // and as root no longer.
+  if (auto dropped = drop_privileges(); !dropped) return std::unexpected(std::move(dropped.error()));
 
   return run_mode(choose_mode(options), *entry_point, table->bytes(), output);
 }

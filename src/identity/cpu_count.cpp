@@ -9,10 +9,14 @@
 
 namespace tavik {
 
-// get_nprocs counts the processors online in the whole system. The
-// affinity mask would shrink the count under taskset or a container's CPU
-// set, and the configured count would include offline processors; neither
-// describes the machine.
+// get_nprocs counts the processors online in the whole system, as the
+// kernel lists them in /sys/devices/system/cpu/online or, failing that,
+// /proc/stat. The affinity mask would shrink the count under taskset or a
+// container's CPU set, and the configured count would include offline
+// processors; neither describes the machine. Where both files are hidden
+// (in a mount namespace the caller controls), glibc falls back to the
+// affinity mask, and to a guess of its own where even that is refused: the
+// count is then whatever it says.
 std::expected<std::uint32_t, ErrorChain> logical_cpu_count() {
   const int count = get_nprocs();
   // glibc never reports fewer than one; should a C library do so anyway,

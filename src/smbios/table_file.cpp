@@ -37,9 +37,13 @@ int open_for_reading(const char* path) {
 // whose text says best why:
 // - a directory: EISDIR, "Is a directory", the very error a read of it
 //   would give;
-// - a FIFO, a device, a socket: EINVAL, "Invalid argument", which is what
-//   read(2) gives for a descriptor "attached to an object which is
-//   unsuitable for reading" (a FIFO can block for ever, /dev/zero never ends);
+// - a FIFO, a device: EINVAL, "Invalid argument", which is what read(2)
+//   gives for a descriptor "attached to an object which is unsuitable for
+//   reading" (a FIFO can block for ever, /dev/zero never ends). A device is
+//   opened before it is refused, so its open has run whatever side effect
+//   it has; only root could place one at these paths;
+// - a socket never gets here: opening one fails with ENXIO, "No such device
+//   or address";
 // - a file that says it is longer than `longest`: EFBIG, "File too large".
 // The reported size alone is not trusted (sysfs reports 0 or 4096 for some
 // files, and a file may grow while it is read): the read itself stops at

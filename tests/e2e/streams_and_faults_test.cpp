@@ -2,7 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The tavik-serial authors
 
 // Faults around a run, through the real binary: standard streams that fail
-// while the run is under way, firmware files that cannot be read, a user
+// while the run is under way or that the caller hands over unusable, a file
+// size limit, firmware files that cannot be read, a user
 // without the right to read them (and the file capability that grants it),
 // and a trace showing that nothing is ever written but the two standard
 // streams.
@@ -12,6 +13,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -19,6 +21,7 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -44,6 +47,8 @@ const char* stream_name(Stream stream) {
     case Stream::IntoStdout: return "into stdout";
     case Stream::FullPipe: return "full pipe";
     case Stream::FullNonBlockingPipe: return "full non-blocking pipe";
+    case Stream::PathOnly: return "O_PATH descriptor";
+    case Stream::RegularFile: return "regular file";
   }
   return "?";
 }
@@ -120,6 +125,81 @@ TEST_F(StreamFaults, LogLinesThatCannotBeWrittenChangeNothing) {
     EXPECT_EQ(failing.signal, 0) << stream_name(stream) << failing;
     EXPECT_EQ(failing.out, "") << stream_name(stream) << failing;
     EXPECT_EQ(failing.status, 1) << stream_name(stream) << failing;
+  }
+}
+
+// Runs on the sample machine that print something, from the version line
+// to a failure that prints only its report.
+std::vector<std::pair<Sandbox, std::vector<std::string>>> runs_on_the_sample_machine() {
+  const Sandbox healthy = Sandbox().with_firmware(sample_firmware());
+  return {
+      {healthy, tool({"-V"})},        {healthy, tool({"--help"})}, {healthy, tool({})},
+      {healthy, tool({"-u"})},        {healthy, tool({"-c"})},     {healthy, tool({"-v", "-r"})},
+      {Sandbox(), tool({"-v", "-u"})},
+  };
+}
+
+// A caller can hand over a descriptor opened with O_PATH: open, but good
+// for neither reading nor writing, and reported by poll as if it were
+// closed. It stays as it is. On standard input or standard error it changes
+// nothing that can be seen; on standard output it is an unwritable stream.
+TEST_F(StreamFaults, PathOnlyDescriptorIsOpenAndUnusable) {
+  const std::string unwritable = "tavik-serial: failed printing to stdout: Bad file descriptor (os error 9)\n";
+  for (const auto& [machine, argv] : runs_on_the_sample_machine()) {
+    const auto plain = Sandbox(machine).run(argv);
+    ASSERT_EQ(plain.problem, "") << describe(argv) << plain;
+
+    const auto in = Sandbox(machine).with_stdin_path_only().run(argv);
+    EXPECT_EQ(in.out, plain.out) << "stdin, " << describe(argv) << in;
+    EXPECT_EQ(in.err, plain.err) << "stdin, " << describe(argv) << in;
+    EXPECT_EQ(in.status, plain.status) << "stdin, " << describe(argv) << in;
+
+    const auto err = Sandbox(machine).with_stderr(Stream::PathOnly).run(argv);
+    EXPECT_EQ(err.out, plain.out) << "stderr, " << describe(argv) << err;
+    EXPECT_EQ(err.signal, 0) << "stderr, " << describe(argv) << err;
+    EXPECT_EQ(err.status, plain.status) << "stderr, " << describe(argv) << err;
+
+    const auto out = Sandbox(machine).with_stdout(Stream::PathOnly).run(argv);
+    EXPECT_EQ(out.signal, 0) << "stdout, " << describe(argv) << out;
+    if (plain.out.empty()) {  // nothing to print: the run ends as it would
+      EXPECT_EQ(out.err, plain.err) << "stdout, " << describe(argv) << out;
+      EXPECT_EQ(out.status, plain.status) << "stdout, " << describe(argv) << out;
+    } else {
+      EXPECT_TRUE(out.err.ends_with(unwritable)) << "stdout, " << describe(argv) << out;
+      EXPECT_EQ(out.status, 101) << "stdout, " << describe(argv) << out;
+    }
+  }
+}
+
+// Past the file size limit (RLIMIT_FSIZE) a write fails with EFBIG; a
+// limit inside a line first cuts that write short. The bytes before the
+// limit are in the file, and the run says that the rest is not: standard
+// output's failure ends it with status 101, and a log line that does not
+// fit is lost like any other.
+TEST_F(StreamFaults, FileSizeLimitIsAWriteFailure) {
+  const std::string too_large = "tavik-serial: failed printing to stdout: File too large (os error 27)\n";
+  for (const rlim_t limit : {rlim_t{0}, rlim_t{10}}) {
+    for (const auto& [machine, argv] : runs_on_the_sample_machine()) {
+      const std::string context = "limit " + std::to_string(limit) + ", " + describe(argv);
+      const auto plain = Sandbox(machine).run(argv);
+      ASSERT_EQ(plain.problem, "") << context << plain;
+
+      const auto out = Sandbox(machine).with_stdout(Stream::RegularFile).with_limit(RLIMIT_FSIZE, limit).run(argv);
+      EXPECT_EQ(out.signal, 0) << "stdout, " << context << out;
+      EXPECT_EQ(out.out, plain.out.substr(0, limit)) << "stdout, " << context << out;
+      if (plain.out.size() <= limit) {  // all of it fits
+        EXPECT_EQ(out.status, plain.status) << "stdout, " << context << out;
+      } else {
+        EXPECT_TRUE(out.err.ends_with(too_large)) << "stdout, " << context << out;
+        EXPECT_EQ(out.status, 101) << "stdout, " << context << out;
+      }
+
+      const auto err = Sandbox(machine).with_stderr(Stream::RegularFile).with_limit(RLIMIT_FSIZE, limit).run(argv);
+      EXPECT_EQ(err.signal, 0) << "stderr, " << context << err;
+      EXPECT_EQ(err.out, plain.out) << "stderr, " << context << err;
+      EXPECT_EQ(err.err, plain.err.substr(0, limit)) << "stderr, " << context << err;
+      EXPECT_EQ(err.status, plain.status) << "stderr, " << context << err;
+    }
   }
 }
 
@@ -331,17 +411,27 @@ std::optional<std::string> trace_violation(const std::string& line, TraceState& 
   return "changes something";
 }
 
+// Why the tool's system calls cannot be traced here, or nothing.
+std::optional<std::string> strace_unavailable_reason() {
+  if (::access("/usr/bin/strace", X_OK) != 0) return "no /usr/bin/strace (Debian package strace)";
+  if (const auto emulator = tool_emulator()) {
+    return "the tool runs under " + std::string(*emulator) +
+           ": strace would see the emulator's system calls, not the tool's";
+  }
+  return std::nullopt;
+}
+
+// LeakSanitizer cannot stop a traced process for its check at exit.
+std::string asan_options_without_leak_check() {
+  const char* asan_options = ::getenv("ASAN_OPTIONS");
+  return std::string(asan_options ? asan_options : "") + ":detect_leaks=0";
+}
+
 class OnlyStandardStreams : public SandboxTest {};
 
 TEST_F(OnlyStandardStreams, NothingElseIsOpenedForWritingOrChanged) {
-  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/strace (Debian package strace)";
-  if (const auto emulator = tool_emulator()) {
-    GTEST_SKIP() << "the tool runs under " << *emulator
-                 << ": strace would see the emulator's system calls, not the tool's";
-  }
-  // LeakSanitizer cannot stop a traced process for its check at exit.
-  const char* asan_options = ::getenv("ASAN_OPTIONS");
-  const ScopedVariable leaks_off("ASAN_OPTIONS", std::string(asan_options ? asan_options : "") + ":detect_leaks=0");
+  if (const auto reason = strace_unavailable_reason()) GTEST_SKIP() << *reason;
+  const ScopedVariable leaks_off("ASAN_OPTIONS", asan_options_without_leak_check());
 
   struct Case {
     const char* machine;
@@ -393,6 +483,224 @@ TEST_F(OnlyStandardStreams, NothingElseIsOpenedForWritingOrChanged) {
       EXPECT_GT(opens, 0) << context;
     }
   }
+}
+
+// One system call of a run on the sample machine made to fail, the way
+// strace's fault injection does it: the call does not happen and returns
+// the error instead.
+struct InjectedFault {
+  const char* call;    // as strace names it
+  const char* marker;  // picks the call: the first traced one whose line holds this
+  const char* error;   // the errno's name
+  std::vector<std::string> arguments;
+  const char* path = nullptr;  // only calls on this path count (strace -P)
+};
+
+enum class Outcome {
+  SameAnswer,   // retried, or the failure does not matter: the healthy run's output, log and status
+  LogLineLost,  // the healthy run's output and status; a log line is lost
+  Fails,        // status 1, `text` the final report
+  StdoutFails,  // status 101, `text` the error in the diagnostic; lines printed before stay
+};
+
+struct FaultCase {
+  InjectedFault fault;
+  Outcome outcome;
+  std::string text = "";
+};
+
+std::string report(const std::string& message, const std::string& cause) {
+  return "Error: " + message + "\n\nCaused by:\n    " + cause + "\n";
+}
+
+std::vector<std::string> strace_command(const InjectedFault& fault, const std::string& trace_path,
+                                        const std::string& injection) {
+  std::vector<std::string> argv = {"strace", "-qq", "-o", trace_path, "-e", std::string("trace=") + fault.call};
+  if (fault.path != nullptr) argv.insert(argv.end(), {"-P", fault.path});
+  if (!injection.empty()) argv.insert(argv.end(), {"-e", injection});
+  argv.push_back(TAVIK_BINARY);
+  argv.insert(argv.end(), fault.arguments.begin(), fault.arguments.end());
+  return argv;
+}
+
+std::vector<std::string> trace_lines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::FILE* trace = std::fopen(path.c_str(), "r");
+  if (trace == nullptr) return lines;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, trace) != nullptr) lines.emplace_back(buffer);
+  std::fclose(trace);
+  return lines;
+}
+
+// The number that strace's when= takes for the call the marker picks: its
+// place among the traced calls of its name, counting from 1; 0 for none.
+// Counted on a healthy run, so that calls of the loader or of a sanitizer
+// runtime before the tool's own code cannot be hit by mistake.
+int place_of_marked_call(const std::vector<std::string>& lines, const InjectedFault& fault) {
+  const std::string start = std::string(fault.call) + "(";
+  int place = 0;
+  for (const std::string& line : lines) {
+    if (!line.starts_with(start)) continue;
+    ++place;
+    if (line.find(fault.marker) != std::string::npos) return place;
+  }
+  return 0;
+}
+
+// Runs each case under strace twice: once to find the call, once with the
+// fault injected into it. Whatever the fault, the run ends by itself and
+// says what happened, or gets the healthy run's answer.
+void expect_clear_outcomes(const std::vector<FaultCase>& cases) {
+  const ScopedVariable leaks_off("ASAN_OPTIONS", asan_options_without_leak_check());
+  const ScratchFolder folder("tavik-serial-faults");
+  ASSERT_FALSE(folder.path().empty());
+  const std::string trace_path = folder.path() + "/trace";
+  for (const FaultCase& c : cases) {
+    const InjectedFault& fault = c.fault;
+    const std::string context = std::string(fault.call) + " failing with " + fault.error + " at \"" + fault.marker +
+                                "\", " + describe(fault.arguments);
+    const Sandbox machine = Sandbox().with_firmware(sample_firmware());
+    const auto healthy = Sandbox(machine).run(tool(fault.arguments));
+    const auto traced = Sandbox(machine).with_program("/usr/bin/strace").run(strace_command(fault, trace_path, ""));
+    ASSERT_EQ(traced.problem, "") << context << traced;
+    const int place = place_of_marked_call(trace_lines(trace_path), fault);
+    ASSERT_GT(place, 0) << context << ": a healthy run makes no such call";
+
+    const std::string injection =
+        std::string("inject=") + fault.call + ":error=" + fault.error + ":when=" + std::to_string(place);
+    const auto run =
+        Sandbox(machine).with_program("/usr/bin/strace").run(strace_command(fault, trace_path, injection));
+    ASSERT_EQ(run.problem, "") << context << run;
+    const auto lines = trace_lines(trace_path);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("(INJECTED)") != std::string::npos; }),
+              1)
+        << context << ": the fault was not injected once";
+    EXPECT_EQ(run.signal, 0) << context << run;
+    switch (c.outcome) {
+      case Outcome::SameAnswer:
+        EXPECT_EQ(run.err, healthy.err) << context << run;
+        [[fallthrough]];
+      case Outcome::LogLineLost:
+        EXPECT_EQ(run.out, healthy.out) << context << run;
+        EXPECT_EQ(run.status, healthy.status) << context << run;
+        break;
+      case Outcome::Fails:
+        EXPECT_EQ(run.out, "") << context << run;
+        EXPECT_EQ(run.err, c.text) << context << run;
+        EXPECT_EQ(run.status, 1) << context << run;
+        break;
+      case Outcome::StdoutFails:
+        EXPECT_TRUE(healthy.out.starts_with(run.out) && run.out != healthy.out) << context << run;
+        EXPECT_TRUE(run.err.ends_with("tavik-serial: failed printing to stdout: " + c.text + "\n")) << context << run;
+        EXPECT_EQ(run.status, 101) << context << run;
+        break;
+    }
+  }
+}
+
+class FaultInjection : public SandboxTest {
+ protected:
+  void SetUp() override {
+    SandboxTest::SetUp();
+    if (IsSkipped()) return;
+    if (const auto reason = strace_unavailable_reason()) GTEST_SKIP() << *reason;
+  }
+};
+
+constexpr char CPU_LIST[] = "/sys/devices/system/cpu/online";
+
+TEST_F(FaultInjection, EveryFailedReadOrWriteEndsClearly) {
+  const char* ep = SANDBOX_ENTRY_POINT_PATH;
+  const char* dmi = SANDBOX_TABLE_PATH;
+  const auto cant_open = [](const char* path, const char* cause) {
+    return report(std::string("Can't open ") + path, cause);
+  };
+  const auto unreadable = [](const char* path, const char* cause) {
+    return report(std::string("Unable to read ") + path, cause);
+  };
+  // The sample machine's entry point is 24 bytes long: the first read gets
+  // them all, the second finds the end.
+  const char* end_of_file = "\"\", ";
+  expect_clear_outcomes({
+      // The firmware files: opened, their size asked, read to the end, closed.
+      {{"openat", "entry_point", "EACCES", {}, ep}, Outcome::Fails, cant_open(ep, "Permission denied (os error 13)")},
+      {{"openat", "entry_point", "ENOENT", {}, ep},
+       Outcome::Fails,
+       cant_open(ep, "No such file or directory (os error 2)")},
+      {{"openat", "entry_point", "EMFILE", {}, ep}, Outcome::Fails, cant_open(ep, "Too many open files (os error 24)")},
+      {{"openat", "entry_point", "ENFILE", {}, ep},
+       Outcome::Fails,
+       cant_open(ep, "Too many open files in system (os error 23)")},
+      {{"openat", "entry_point", "ENOMEM", {}, ep},
+       Outcome::Fails,
+       cant_open(ep, "Cannot allocate memory (os error 12)")},
+      {{"openat", "entry_point", "EINTR", {}, ep}, Outcome::SameAnswer},
+      {{"openat", "DMI", "EACCES", {"-u"}, dmi}, Outcome::Fails, cant_open(dmi, "Permission denied (os error 13)")},
+      {{"openat", "DMI", "EINTR", {"-u"}, dmi}, Outcome::SameAnswer},
+      {{"newfstatat", "newfstatat", "ENOMEM", {}, ep},
+       Outcome::Fails,
+       unreadable(ep, "Cannot allocate memory (os error 12)")},
+      {{"newfstatat", "newfstatat", "EOVERFLOW", {}, dmi},
+       Outcome::Fails,
+       unreadable(dmi, "Value too large for defined data type (os error 75)")},
+      {{"read", "read", "EIO", {}, ep}, Outcome::Fails, unreadable(ep, "Input/output error (os error 5)")},
+      {{"read", "read", "EINTR", {}, ep}, Outcome::SameAnswer},
+      {{"read", end_of_file, "EIO", {}, ep}, Outcome::Fails, unreadable(ep, "Input/output error (os error 5)")},
+      {{"read", "read", "EIO", {"-r"}, dmi}, Outcome::Fails, unreadable(dmi, "Input/output error (os error 5)")},
+      {{"read", end_of_file, "EINTR", {"-r"}, dmi}, Outcome::SameAnswer},
+      {{"close", "close", "EIO", {}, ep}, Outcome::SameAnswer},
+      {{"close", "close", "EINTR", {"-u"}, dmi}, Outcome::SameAnswer},
+      // The online CPU list: glibc counts from /proc/stat instead.
+      {{"openat", "online", "EACCES", {"-c"}, CPU_LIST}, Outcome::SameAnswer},
+      {{"read", "read", "EIO", {"-c"}, CPU_LIST}, Outcome::SameAnswer},
+      // The set-up's look at the standard descriptors: asked again, or one
+      // at a time.
+      {{"poll", "events=0", "EINTR", {}}, Outcome::SameAnswer},
+      {{"poll", "events=0", "ENOMEM", {}}, Outcome::SameAnswer},
+      {{"poll", "events=0", "EINVAL", {"-r"}}, Outcome::SameAnswer},
+      // Standard output and the log.
+      {{"write", "write(1, ", "EIO", {}}, Outcome::StdoutFails, "Input/output error (os error 5)"},
+      {{"write", "write(1, ", "ENOSPC", {"-u"}}, Outcome::StdoutFails, "No space left on device (os error 28)"},
+      {{"write", "write(1, ", "EFBIG", {"-c"}}, Outcome::StdoutFails, "File too large (os error 27)"},
+      {{"write", "system_uuid", "EPIPE", {"-r"}}, Outcome::StdoutFails, "Broken pipe (os error 32)"},
+      {{"write", "PROC", "EBADF", {"-r"}}, Outcome::StdoutFails, "Bad file descriptor (os error 9)"},
+      {{"write", "write(1, ", "EINTR", {"-r"}}, Outcome::SameAnswer},
+      {{"write", "write(1, ", "EAGAIN", {}}, Outcome::SameAnswer},
+      {{"write", "write(2, ", "EIO", {"-v"}}, Outcome::LogLineLost},
+      {{"write", "write(2, ", "EINTR", {"-v", "-u"}}, Outcome::SameAnswer},
+  });
+}
+
+// Root gives up root, then the right to gain privileges, then its
+// capabilities. Each refusal that is not one of a user namespace's ends
+// the run before the table is decoded.
+TEST_F(FaultInjection, EveryRefusedPrivilegeDropEndsTheRunOrIsHarmless) {
+  if (const auto& reason = user_switch_unavailable_reason()) GTEST_SKIP() << *reason;
+  const char* refused = "Operation not permitted (os error 1)";
+  const auto unable = [](const char* what, const char* cause) {
+    return report(std::string("Unable to drop ") + what, cause);
+  };
+  expect_clear_outcomes({
+      {{"setgroups", "setgroups", "EPERM", {}}, Outcome::Fails, unable("supplementary groups", refused)},
+      {{"setgroups", "setgroups", "ENOMEM", {"-r"}},
+       Outcome::Fails,
+       unable("supplementary groups", "Cannot allocate memory (os error 12)")},
+      {{"setresgid", "setresgid", "EPERM", {}}, Outcome::Fails, unable("the group id", refused)},
+      {{"setresuid", "setresuid", "EPERM", {"-u"}}, Outcome::Fails, unable("the user id", refused)},
+      {{"setresuid", "setresuid", "EAGAIN", {"-c"}},
+       Outcome::Fails,
+       unable("the user id", "Resource temporarily unavailable (os error 11)")},
+      {{"prctl", "PR_SET_NO_NEW_PRIVS", "EINVAL", {}},
+       Outcome::Fails,
+       unable("the right to gain privileges", "Invalid argument (os error 22)")},
+      // An id that the user namespace does not map: the run goes on.
+      {{"setresgid", "setresgid", "EINVAL", {}}, Outcome::SameAnswer},
+      {{"setresuid", "setresuid", "EINVAL", {"-r"}}, Outcome::SameAnswer},
+      // Having left uid 0, root holds no capability to keep.
+      {{"capset", "capset", "EPERM", {}}, Outcome::SameAnswer},
+  });
 }
 
 }  // namespace

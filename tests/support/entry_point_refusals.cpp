@@ -66,6 +66,9 @@ std::vector<EntryPointRefusal> make_refusals() {
       {"_SM_ sum 5", entry_point_32(2, 8, 0x400, 31, 5), CHECKSUM + "5"},
       {"_SM3_ sum 200", entry_point_64(3, 2, 0x400, 24, 200), CHECKSUM + "200"},
       {"_SM3_ sum 255", entry_point_64(3, 2, 0x400, 24, 255), CHECKSUM + "255"},
+      // Summed over the length its byte declares, not the layout's least:
+      // here only the 25th byte breaks the sum.
+      {"_SM3_ of 25 bytes, the last one off", with_byte(entry_point_64(3, 2, 0x400, 25), 24, 7), CHECKSUM + "7"},
       // The first anchor decides, even with a good entry point behind it.
       {"bad sum at 0, good one at 32", joined(joined(entry_point_32(2, 8, 0x400, 31, 7), {0}), good), CHECKSUM + "7"},
       {"bad version at 0, good one at 16", joined(resized(entry_point_32(1, 0, 0x400), 16), good), VERSION + "1"},

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -141,6 +142,8 @@ struct Streams {
   std::array<Descriptor, 3> child_ends;
   Descriptor out_reader;
   Descriptor err_reader;
+  Descriptor out_file;  // a Stream::RegularFile, read once the program has ended
+  Descriptor err_file;
   std::size_t out_filler = 0;  // bytes put into a Stream::FullPipe beforehand
 };
 
@@ -167,9 +170,38 @@ std::optional<std::size_t> fill_pipe(int write_end, bool leave_non_blocking) {
   return filled;
 }
 
+// An O_PATH descriptor: open, but good for neither reading nor writing.
+std::optional<std::string> open_path_only(Descriptor& child_end) {
+  child_end = above_standard_streams(::open("/", O_PATH | O_CLOEXEC));
+  if (child_end.get() < 0) return std::string("O_PATH open of /: ") + strerror(errno);
+  return std::nullopt;
+}
+
+// Everything written to a Stream::RegularFile, from its start.
+std::string file_contents(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  for (off_t at = 0;;) {
+    const ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return bytes;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+    at += got;
+  }
+}
+
 std::optional<std::string> open_output_stream(Stream stream, Descriptor& child_end, Descriptor& reader,
-                                              std::size_t* filler = nullptr) {
+                                              Descriptor& file, std::size_t* filler = nullptr) {
   switch (stream) {
+    case Stream::PathOnly:
+      return open_path_only(child_end);
+    case Stream::RegularFile: {
+      file = above_standard_streams(::memfd_create("tavik-serial-stream", MFD_CLOEXEC));
+      if (file.get() < 0) return std::string("memfd_create: ") + strerror(errno);
+      child_end = above_standard_streams(::dup(file.get()));
+      if (child_end.get() < 0) return std::string("dup: ") + strerror(errno);
+      return std::nullopt;
+    }
     case Stream::FullPipe:
     case Stream::FullNonBlockingPipe: {
       if (filler == nullptr) return std::string("a full pipe is for standard output only");
@@ -206,13 +238,17 @@ std::optional<std::string> open_output_stream(Stream stream, Descriptor& child_e
   return std::nullopt;
 }
 
-std::optional<std::string> open_streams(bool stdin_closed, Stream out, Stream err, Streams& streams) {
-  if (!stdin_closed) {
+std::optional<std::string> open_streams(bool stdin_closed, bool stdin_path_only, Stream out, Stream err,
+                                        Streams& streams) {
+  if (stdin_path_only) {
+    if (auto problem = open_path_only(streams.child_ends[0])) return problem;
+  } else if (!stdin_closed) {
     streams.child_ends[0] = above_standard_streams(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     if (streams.child_ends[0].get() < 0) return std::string("/dev/null: ") + strerror(errno);
   }
   if (out == Stream::IntoStdout) return std::string("Stream::IntoStdout is for standard error only");
-  if (auto problem = open_output_stream(out, streams.child_ends[1], streams.out_reader, &streams.out_filler)) {
+  if (auto problem = open_output_stream(out, streams.child_ends[1], streams.out_reader, streams.out_file,
+                                       &streams.out_filler)) {
     return problem;
   }
   if (err == Stream::IntoStdout) {
@@ -221,7 +257,7 @@ std::optional<std::string> open_streams(bool stdin_closed, Stream out, Stream er
     }
     return std::nullopt;
   }
-  return open_output_stream(err, streams.child_ends[2], streams.err_reader);
+  return open_output_stream(err, streams.child_ends[2], streams.err_reader, streams.err_file);
 }
 
 ChildFile::Kind child_kind(auto planned_kind) {
@@ -355,8 +391,28 @@ Sandbox& Sandbox::as_user(uid_t uid, gid_t gid) {
   return *this;
 }
 
+Sandbox& Sandbox::with_groups(std::vector<gid_t> groups) {
+  groups_ = std::move(groups);
+  return *this;
+}
+
 Sandbox& Sandbox::with_stdin_closed() {
   stdin_closed_ = true;
+  return *this;
+}
+
+Sandbox& Sandbox::with_stdin_path_only() {
+  stdin_path_only_ = true;
+  return *this;
+}
+
+Sandbox& Sandbox::in_user_namespace() {
+  own_user_namespace_ = true;
+  return *this;
+}
+
+Sandbox& Sandbox::with_refused_system_call(long number, int error) {
+  refused_call_ = std::pair{number, error};
   return *this;
 }
 
@@ -436,7 +492,7 @@ RunResult Sandbox::start(const std::vector<std::string>* argv) const {
   }
 
   Streams streams;
-  if (auto problem = open_streams(stdin_closed_, stdout_, stderr_, streams)) {
+  if (auto problem = open_streams(stdin_closed_, stdin_path_only_, stdout_, stderr_, streams)) {
     result.problem = "sandbox: " + *problem;
     return result;
   }
@@ -459,11 +515,20 @@ RunResult Sandbox::start(const std::vector<std::string>* argv) const {
   ChildPlan plan;
   plan.uid_map = uid_map.c_str();
   plan.gid_map = gid_map.c_str();
+  plan.own_user_namespace = own_user_namespace_;
+  if (refused_call_) {
+    plan.refused_call = refused_call_->first;
+    plan.refused_error = refused_call_->second;
+  }
   plan.make_tables_directory =
       entry_point_.kind != PlannedFile::Kind::Absent || table_.kind != PlannedFile::Kind::Absent;
   plan.files[0] = child_file(SANDBOX_ENTRY_POINT_PATH, entry_point_);
   plan.files[1] = child_file(SANDBOX_TABLE_PATH, table_);
   for (int fd = 0; fd <= 2; ++fd) plan.stdio_sources[fd] = streams.child_ends[static_cast<std::size_t>(fd)].get();
+  if (groups_) {
+    plan.groups = groups_->data();
+    plan.group_count = groups_->size();
+  }
   if (user_) {
     plan.switch_user = true;
     plan.uid = user_->first;
@@ -516,6 +581,8 @@ RunResult Sandbox::start(const std::vector<std::string>* argv) const {
     result.out.erase(0, std::min(streams.out_filler, result.out.size()));
   }
   result.err = std::move(output.err);
+  if (streams.out_file.get() >= 0) result.out = file_contents(streams.out_file.get());
+  if (streams.err_file.get() >= 0) result.err = file_contents(streams.err_file.get());
   result.status = output.status;
   result.signal = output.signal;
   if (!executed) {

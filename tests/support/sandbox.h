@@ -42,6 +42,8 @@
 //       .while_running(inspect)             // called with the program's pid
 //       .with_stderr(Stream::IntoStdout)
 //       .with_stdin_closed()
+//       .in_user_namespace()                // as root of a namespace mapping root alone
+//       .with_refused_system_call(SYS_capset, EPERM)
 //       .run({"tavik-serial", "-v"});
 //
 // `run` takes the whole argv, argv[0] included; `run({})` executes with an
@@ -101,6 +103,12 @@ enum class Stream {
   // holds only what the program wrote.
   FullPipe,
   FullNonBlockingPipe,  // the same with O_NONBLOCK set: writes answer EAGAIN
+  // Open, but on "/" with O_PATH: the descriptor exists, and every read or
+  // write of it fails with EBADF.
+  PathOnly,
+  // A regular file (in memory; a file size limit applies to it as to any) whose
+  // bytes end up in RunResult::out or ::err after the run.
+  RegularFile,
 };
 
 // The unprivileged account of Debian ("nobody" / "nogroup").
@@ -146,10 +154,26 @@ class Sandbox {
   // and without capabilities. Needs a root test process; see
   // user_switch_unavailable_reason().
   Sandbox& as_user(uid_t uid, gid_t gid);
+  // Runs the program with these supplementary groups, as a login shell's
+  // would have (as_user clears them again). Needs a root test process.
+  Sandbox& with_groups(std::vector<gid_t> groups);
 
   Sandbox& with_stdin_closed();  // else standard input reads from /dev/null
+  Sandbox& with_stdin_path_only();  // an O_PATH descriptor, as Stream::PathOnly
   Sandbox& with_stdout(Stream stream);
   Sandbox& with_stderr(Stream stream);
+  // Runs the program as root of a user namespace of its own that maps root
+  // alone, onto the test process's own user and group, and whose
+  // /proc/self/setgroups says "deny": as a rootless container runs it. No
+  // other id exists there, and the supplementary groups, whatever the test
+  // process had, cannot be changed.
+  Sandbox& in_user_namespace();
+  // Makes every call of the system call `number` (SYS_capset, ...) by the
+  // program fail with `error`, through a seccomp filter set up before the
+  // user switch (so that a file capability still applies to the program);
+  // the sandbox's own steps after it must not need that call. Not where
+  // the tool runs under an emulator, which implements no seccomp.
+  Sandbox& with_refused_system_call(long number, int error);
   // Sets a resource limit of the program (RLIMIT_NOFILE, RLIMIT_AS, ...),
   // soft and hard alike.
   Sandbox& with_limit(int resource, rlim_t value);
@@ -193,7 +217,11 @@ class Sandbox {
   PlannedFile entry_point_;
   PlannedFile table_;
   std::optional<std::pair<uid_t, gid_t>> user_;
+  std::optional<std::vector<gid_t>> groups_;
   bool stdin_closed_ = false;
+  bool stdin_path_only_ = false;
+  bool own_user_namespace_ = false;
+  std::optional<std::pair<long, int>> refused_call_;  // number, error
   Stream stdout_ = Stream::Captured;
   Stream stderr_ = Stream::Captured;
   std::vector<std::string> environment_;

@@ -6,6 +6,9 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -13,6 +16,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstddef>
 
 namespace tavik::testing {
 namespace {
@@ -69,7 +74,7 @@ void reset_signals(const ChildPlan& plan) {
 // CAP_SYS_ADMIN, as in some containers) gets one inside a user namespace in
 // which they are root, mapped onto their own ids outside.
 void enter_mount_namespace(const ChildPlan& plan) {
-  if (::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0) return;
+  if (!plan.own_user_namespace && ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0) return;
   if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) fail(plan, SetupStep::UnshareNamespaces, errno);
   // An unprivileged process must give up setgroups before it may map a group.
   (void)write_text_file("/proc/self/setgroups", "deny");
@@ -147,6 +152,46 @@ void set_up_streams(const ChildPlan& plan) {
   }
 }
 
+void set_groups(const ChildPlan& plan) {
+  if (plan.groups == nullptr) return;
+  if (::setgroups(plan.group_count, plan.groups) != 0) fail(plan, SetupStep::SetGroups, errno);
+}
+
+// The architecture whose system call numbers the filter compares; 0 where
+// this file does not know it.
+#if defined(__x86_64__)
+constexpr std::uint32_t FILTERED_ARCHITECTURE = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr std::uint32_t FILTERED_ARCHITECTURE = AUDIT_ARCH_AARCH64;
+#elif defined(__i386__)
+constexpr std::uint32_t FILTERED_ARCHITECTURE = AUDIT_ARCH_I386;
+#else
+constexpr std::uint32_t FILTERED_ARCHITECTURE = 0;
+#endif
+
+// A seccomp filter: the one call fails with the error, without running;
+// every other call, and any call of another architecture, runs. Installed
+// while the child still has CAP_SYS_ADMIN, so no_new_privs is not needed
+// and a file capability still applies at the exec.
+void refuse_system_call(const ChildPlan& plan) {
+  if (plan.refused_call < 0) return;
+  if (FILTERED_ARCHITECTURE == 0) fail(plan, SetupStep::RefuseSystemCall, ENOSYS);
+  sock_filter program[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, FILTERED_ARCHITECTURE, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(plan.refused_call), 0, 1),
+      BPF_STMT(BPF_RET | BPF_K,
+               SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(plan.refused_error) & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog filter{static_cast<unsigned short>(sizeof program / sizeof program[0]), program};
+  if (::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter, 0, 0) != 0) {
+    fail(plan, SetupStep::RefuseSystemCall, errno);
+  }
+}
+
 // Group first, then user: once the uid is not 0 the process may no longer
 // change its group. Leaving uid 0 clears the capability sets; the ambient
 // set is cleared explicitly so that nothing carries over the exec.
@@ -189,6 +234,8 @@ std::string_view setup_step_text(SetupStep step) {
     case SetupStep::MakeFifo: return "create a FIFO in place of a firmware file";
     case SetupStep::BindDevice: return "bind a device over a firmware file";
     case SetupStep::SetUpStreams: return "set up the standard streams";
+    case SetupStep::SetGroups: return "set the supplementary groups";
+    case SetupStep::RefuseSystemCall: return "refuse a system call (seccomp filter)";
     case SetupStep::SwitchUser: return "switch to the requested user";
     case SetupStep::SetLimit: return "set a resource limit";
     case SetupStep::Execute: return "execute the program";
@@ -202,6 +249,8 @@ void run_sandbox_child(const ChildPlan& plan) {
   mount_private_firmware_directory(plan);
   lay_out_tables(plan);
   set_up_streams(plan);
+  set_groups(plan);
+  refuse_system_call(plan);
   switch_user(plan);
   set_limits(plan);
   if (plan.program_fd < 0) ::_exit(0);

@@ -32,12 +32,23 @@ struct ChildPlan {
   // enter a user namespace to get a mount namespace of its own.
   const char* uid_map = nullptr;
   const char* gid_map = nullptr;
+  // Enter that user namespace even where a mount namespace alone would do.
+  bool own_user_namespace = false;
 
   bool make_tables_directory = false;  // /sys/firmware/dmi/tables
   ChildFile files[2];
 
   // Descriptors to place on 0, 1 and 2; -1 leaves that descriptor closed.
   int stdio_sources[3] = {-1, -1, -1};
+
+  // A system call that the program may not make: a seccomp filter makes it
+  // fail with `refused_error`. -1 for none.
+  long refused_call = -1;
+  int refused_error = 0;
+
+  // Supplementary groups to set; nullptr leaves them as they are.
+  const gid_t* groups = nullptr;
+  std::size_t group_count = 0;
 
   bool switch_user = false;
   uid_t uid = 0;
@@ -80,6 +91,8 @@ enum class SetupStep : int {
   MakeFifo,
   BindDevice,
   SetUpStreams,
+  SetGroups,
+  RefuseSystemCall,
   SwitchUser,
   SetLimit,
   Execute,
