@@ -10,7 +10,6 @@
 
 #include <unistd.h>
 
-#include "cli/mode_printers.h"
 #include "cli/options.h"
 #include "cli/process_setup.h"
 #include "cli/run.h"
@@ -37,14 +36,8 @@ int main(int argc, char** argv) {
     return options.error().is_error ? EXIT_FAILURE_STATUS : EXIT_SUCCESS_STATUS;
   }
 
-  if (options->version) {
-    // Answered before the log exists and before any file is read, so it
-    // works on a machine without firmware tables.
-    tavik::print_version(output);
-    return EXIT_SUCCESS_STATUS;
-  }
-
-  const auto result = tavik::run_tool(*options, output);
+  // The tool reads the firmware's own files, and no others.
+  const auto result = tavik::run_tool(*options, tavik::FIRMWARE_FILES, output);
   if (result) return EXIT_SUCCESS_STATUS;
   // A failure to write the report is ignored: the status already says it.
   (void)tavik::write_all(STDERR_FILENO, tavik::error_report(result.error()));

@@ -22,7 +22,7 @@
 #include "process_watch.h"
 #include "sandbox_fixture.h"
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 namespace {
 
 constexpr char NO_CAPABILITIES[] = "0000000000000000";
@@ -144,4 +144,4 @@ TEST_F(LeastPrivilegeAsUser, AnOrdinaryUserNeedsNoPrivilegeToDrop) {
 }
 
 }  // namespace
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

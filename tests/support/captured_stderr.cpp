@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 
 CapturedStderr::CapturedStderr() {
   // An unnamed file: nothing to clean up, and it vanishes with the process.
@@ -35,4 +35,4 @@ std::string CapturedStderr::text() const {
   return text;
 }
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 
 // Sends everything the process writes to file descriptor 2 into a private
 // file while it lives, so a test can read the exact log lines a call wrote.
@@ -25,4 +25,4 @@ class CapturedStderr {
   int capture_fd_ = -1;
 };
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 namespace {
 
 // Failing steps report errno; a step that fails without one (a write that
@@ -213,4 +213,4 @@ void run_sandbox_child(const ChildPlan& plan) {
   fail(plan, SetupStep::Execute, errno);
 }
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures
