@@ -23,16 +23,18 @@ CapturedStderr::~CapturedStderr() {
   ::close(capture_fd_);
 }
 
-std::string CapturedStderr::text() const {
+std::string file_contents(int fd) {
   std::string text;
   char buffer[4096];
   for (off_t at = 0;;) {
-    const ssize_t got = ::pread(capture_fd_, buffer, sizeof buffer, at);
+    const ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
     if (got <= 0) break;
     text.append(buffer, static_cast<std::size_t>(got));
     at += got;
   }
   return text;
 }
+
+std::string CapturedStderr::text() const { return file_contents(capture_fd_); }
 
 }  // namespace tavik::fixtures

@@ -10,6 +10,9 @@ namespace tavik::fixtures {
 // Sends everything the process writes to file descriptor 2 into a private
 // file while it lives, so a test can read the exact log lines a call wrote.
 // Restores the real standard error when destroyed.
+// Everything in the file open at `fd`, read from its start.
+std::string file_contents(int fd);
+
 class CapturedStderr {
  public:
   CapturedStderr();

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "captured_stderr.h"
 #include "cli/options.h"
 #include "cli/run.h"
 #include "error/error_report.h"
@@ -28,18 +29,6 @@ int unnamed_file() {
   const int fd = ::open("/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd < 0) std::abort();
   return fd;
-}
-
-std::string contents(int fd) {
-  std::string text;
-  char buffer[4096];
-  for (off_t at = 0;;) {
-    const ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
-    if (got <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
-    at += got;
-  }
-  return text;
 }
 
 void write_file(const std::string& path, const Bytes& bytes) {
@@ -142,8 +131,8 @@ RunResult ToolRun::run(const std::vector<std::string>& argv) const {
     if (errno != EINTR) std::abort();
   }
   RunResult result;
-  result.out = contents(out);
-  if (!merged_) result.err = contents(err);
+  result.out = file_contents(out);
+  if (!merged_) result.err = file_contents(err);
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   ::close(out);
