@@ -5,15 +5,18 @@
 // firmware's SMBIOS tables, or the system UUID, the logical CPU count, the
 // version line or a report for the vendor.
 //
-// Every exit of the process is here, except the fault exits (status 101) of
-// os/fault_exit.h and runtime/runtime_faults.cpp, which end it at once.
+// Every exit of the process is here, except the fault exits of
+// os/fault_exit.h, which end it at once.
 
 #include <unistd.h>
+
+#include <exception>
 
 #include "cli/options.h"
 #include "cli/process_setup.h"
 #include "cli/run.h"
 #include "error/error_report.h"
+#include "os/fault_exit.h"
 #include "os/line_output.h"
 #include "os/write_all.h"
 
@@ -23,9 +26,7 @@ constexpr int EXIT_SUCCESS_STATUS = 0;
 // A failure shown by the final error report, or a command-line error.
 constexpr int EXIT_FAILURE_STATUS = 1;
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   tavik::prepare_process();
   tavik::StandardOutput output;
 
@@ -42,4 +43,16 @@ int main(int argc, char** argv) {
   // A failure to write the report is ignored: the status already says it.
   (void)tavik::write_all(STDERR_FILENO, tavik::error_report(result.error()));
   return EXIT_FAILURE_STATUS;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The tool's failures are values; only the standard library throws, when
+  // memory runs out or one of its preconditions is broken.
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& exception) {
+    tavik::end_on_library_exception(exception);
+  }
 }
