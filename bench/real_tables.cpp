@@ -9,8 +9,8 @@ namespace tavik::bench {
 
 std::vector<RealTable> load_real_tables() {
   std::vector<RealTable> tables;
-  for (const std::string& name : testing::dump_case_names()) {
-    auto firmware = testing::load_dump(name);
+  for (const std::string& name : fixtures::dump_case_names()) {
+    auto firmware = fixtures::load_dump(name);
     if (!firmware) continue;
     auto entry_point = locate_entry_point(firmware->entry_point);
     if (!entry_point) continue;

@@ -10,9 +10,9 @@
 namespace tavik::bench {
 namespace {
 
-using testing::Bytes;
-using testing::Structure;
-using testing::other_structure;
+using fixtures::Bytes;
+using fixtures::Structure;
+using fixtures::other_structure;
 
 // Formatted areas of the sizes seen in real tables, with string fields
 // pointing at the strings given, so that decoding looks every one of them up.
@@ -94,18 +94,18 @@ std::size_t byte_size(const std::vector<Structure>& structures) {
 
 }  // namespace
 
-testing::Firmware typical_firmware(std::size_t minimum_bytes) {
+fixtures::Firmware typical_firmware(std::size_t minimum_bytes) {
   std::uint16_t handle = 0;
   std::vector<Structure> structures = {
       bios(handle++),
-      testing::system_info("SYSTEM-SERIAL-0001", testing::SAMPLE_UUID, handle++),
-      testing::baseboard_info("BOARD-SERIAL-0001", handle++),
-      testing::chassis_info("CHASSIS-SERIAL-0001", handle++),
+      fixtures::system_info("SYSTEM-SERIAL-0001", fixtures::SAMPLE_UUID, handle++),
+      fixtures::baseboard_info("BOARD-SERIAL-0001", handle++),
+      fixtures::chassis_info("CHASSIS-SERIAL-0001", handle++),
   };
   std::vector<Structure> block;
   append_block(block, handle);
   const std::size_t block_bytes = byte_size(block);
-  std::size_t size = byte_size(structures) + testing::end_of_table().bytes().size();
+  std::size_t size = byte_size(structures) + fixtures::end_of_table().bytes().size();
   while (size < minimum_bytes) {
     // Handles wrap on very large tables; nothing relies on them being unique.
     block.clear();
@@ -113,8 +113,8 @@ testing::Firmware typical_firmware(std::size_t minimum_bytes) {
     structures.insert(structures.end(), block.begin(), block.end());
     size += block_bytes;
   }
-  structures.push_back(testing::end_of_table(handle));
-  return testing::firmware(3, 2, testing::table(structures));
+  structures.push_back(fixtures::end_of_table(handle));
+  return fixtures::firmware(3, 2, fixtures::table(structures));
 }
 
 }  // namespace tavik::bench

@@ -17,6 +17,6 @@ namespace tavik::bench {
 // arrays and devices, address maps, vendor structures), then an End-of-Table,
 // until the table holds at least `minimum_bytes`. SMBIOS 3.2 behind a
 // "_SM3_" entry point, whose 32-bit table size fits tables of any size.
-testing::Firmware typical_firmware(std::size_t minimum_bytes);
+fixtures::Firmware typical_firmware(std::size_t minimum_bytes);
 
 }  // namespace tavik::bench

@@ -37,7 +37,7 @@ const Firmware* typical(std::size_t minimum_bytes) {
   static std::map<std::size_t, std::optional<Firmware>> built;
   auto [slot, inserted] = built.try_emplace(minimum_bytes);
   if (inserted) {
-    testing::Firmware firmware = typical_firmware(minimum_bytes);
+    fixtures::Firmware firmware = typical_firmware(minimum_bytes);
     if (auto entry_point = locate_entry_point(firmware.entry_point)) {
       slot->second = Firmware{std::move(*entry_point), std::move(firmware.table)};
     }
@@ -138,7 +138,7 @@ const Firmware* typical_or_skip(benchmark::State& state) {
 const std::vector<RealTable>* real_tables_or_skip(benchmark::State& state) {
   if (real_tables().empty()) {
     static const std::string reason =
-        "no real tables: " + testing::smbios_dumps_dir() + " is absent or none of its entry points was located";
+        "no real tables: " + fixtures::smbios_dumps_dir() + " is absent or none of its entry points was located";
     state.SkipWithError(reason.c_str());
     return nullptr;
   }

@@ -12,7 +12,7 @@
 #include "entry_point_properties.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (const auto failure = tavik::testing::check_entry_point_properties(std::span(data, size))) {
+  if (const auto failure = tavik::fixtures::check_entry_point_properties(std::span(data, size))) {
     std::fprintf(stderr, "entry point property broken: %s\n", failure->c_str());
     std::abort();
   }

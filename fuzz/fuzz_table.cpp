@@ -17,7 +17,7 @@
 #include "table_properties.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (const auto failure = tavik::testing::check_table_properties(std::span(data, size))) {
+  if (const auto failure = tavik::fixtures::check_table_properties(std::span(data, size))) {
     std::fprintf(stderr, "table property broken: %s\n", failure->c_str());
     std::abort();
   }

@@ -25,8 +25,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tavik::testing::Bytes;
-using tavik::testing::Firmware;
+using tavik::fixtures::Bytes;
+using tavik::fixtures::Firmware;
 
 bool write_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -42,7 +42,7 @@ struct SeedWriter {
 
   void add(const std::string& name, const Firmware& firmware) {
     save("entry_point", name, firmware.entry_point);
-    save("table", name, tavik::testing::join_firmware_input(firmware.entry_point, firmware.table));
+    save("table", name, tavik::fixtures::join_firmware_input(firmware.entry_point, firmware.table));
   }
   void save(const char* target, const std::string& name, std::span<const std::uint8_t> bytes) {
     if (write_file(out / target / name, bytes)) {
@@ -56,7 +56,7 @@ struct SeedWriter {
 
 // Fixture machines covering each decoded type and each version rule.
 void add_fixture_seeds(SeedWriter& seeds) {
-  using namespace tavik::testing;
+  using namespace tavik::fixtures;
   const Uuid uuid = SAMPLE_UUID;
   seeds.add("fixture-sample", sample_firmware());
   const std::vector<Structure> common = {baseboard_info("BB-1"), system_info("SYS-1", uuid),
@@ -93,8 +93,8 @@ void add_fixture_seeds(SeedWriter& seeds) {
 
 // Every case folder holding the two files of a real machine.
 void add_dump_seeds(SeedWriter& seeds) {
-  for (const std::string& name : tavik::testing::dump_case_names()) {
-    const auto firmware = tavik::testing::load_dump(name);
+  for (const std::string& name : tavik::fixtures::dump_case_names()) {
+    const auto firmware = tavik::fixtures::load_dump(name);
     if (firmware) seeds.add("dump-" + name, *firmware);
   }
 }
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
   std::error_code error;
   for (const char* target : {"entry_point", "table"}) fs::create_directories(seeds.out / target, error);
   add_fixture_seeds(seeds);
-  if (const auto& reason = tavik::testing::dumps_unavailable_reason()) {
+  if (const auto& reason = tavik::fixtures::dumps_unavailable_reason()) {
     std::fprintf(stderr, "fuzz_seeds: %s; fixture seeds only\n", reason->c_str());
   } else {
     add_dump_seeds(seeds);

@@ -5,16 +5,18 @@
 // firmware's SMBIOS tables, or the system UUID, the logical CPU count, the
 // version line or a report for the vendor.
 //
-// Every exit of the process is here, except the fault exits (status 101) of
-// os/fault_exit.h and runtime/runtime_faults.cpp, which end it at once.
+// Every exit of the process is here, except the fault exits of
+// os/fault_exit.h, which end it at once.
 
 #include <unistd.h>
 
-#include "cli/mode_printers.h"
+#include <exception>
+
 #include "cli/options.h"
 #include "cli/process_setup.h"
 #include "cli/run.h"
 #include "error/error_report.h"
+#include "os/fault_exit.h"
 #include "os/line_output.h"
 #include "os/write_all.h"
 
@@ -24,9 +26,7 @@ constexpr int EXIT_SUCCESS_STATUS = 0;
 // A failure shown by the final error report, or a command-line error.
 constexpr int EXIT_FAILURE_STATUS = 1;
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   tavik::prepare_process();
   tavik::StandardOutput output;
 
@@ -37,16 +37,22 @@ int main(int argc, char** argv) {
     return options.error().is_error ? EXIT_FAILURE_STATUS : EXIT_SUCCESS_STATUS;
   }
 
-  if (options->version) {
-    // Answered before the log exists and before any file is read, so it
-    // works on a machine without firmware tables.
-    tavik::print_version(output);
-    return EXIT_SUCCESS_STATUS;
-  }
-
-  const auto result = tavik::run_tool(*options, output);
+  // The tool reads the firmware's own files, and no others.
+  const auto result = tavik::run_tool(*options, tavik::FIRMWARE_FILES, output);
   if (result) return EXIT_SUCCESS_STATUS;
   // A failure to write the report is ignored: the status already says it.
   (void)tavik::write_all(STDERR_FILENO, tavik::error_report(result.error()));
   return EXIT_FAILURE_STATUS;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The tool's failures are values; only the standard library throws, when
+  // memory runs out or one of its preconditions is broken.
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& exception) {
+    tavik::end_on_library_exception(exception);
+  }
 }

@@ -22,8 +22,8 @@
 
 namespace {
 
-using tavik::testing::RunResult;
-using tavik::testing::Sandbox;
+using tavik::fixtures::RunResult;
+using tavik::fixtures::Sandbox;
 
 void print_indented(const std::string& text) {
   std::size_t start = 0;
@@ -42,7 +42,7 @@ bool show_run(const std::string& tool, const std::vector<std::string>& arguments
   for (const std::string& argument : arguments) command += " " + argument;
   std::printf("  %s\n", command.c_str());
 
-  const RunResult run = Sandbox().with_program(tool).with_firmware(tavik::testing::sample_firmware()).run(argv);
+  const RunResult run = Sandbox().with_program(tool).with_firmware(tavik::fixtures::sample_firmware()).run(argv);
   if (!run.problem.empty()) {
     std::printf("    (not run: %s)\n", run.problem.c_str());
     return false;
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string tool = argv[1];
-  if (const auto& reason = tavik::testing::sandbox_unavailable_reason()) {
+  if (const auto& reason = tavik::fixtures::sandbox_unavailable_reason()) {
     std::printf("No demonstration on a sample table: no private mount namespace here.\n  %s\n", reason->c_str());
     return 2;
   }

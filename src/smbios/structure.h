@@ -63,9 +63,6 @@ struct StructureBytes {
   std::span<const std::uint8_t> formatted;
   // The string set, through its terminating pair of zero bytes.
   std::span<const std::uint8_t> string_set;
-  // How many strings the set holds, counted as the walk stepped over it, so
-  // that checking a string number needs no further pass over the set.
-  std::size_t string_count = 0;
 };
 
 }  // namespace tavik

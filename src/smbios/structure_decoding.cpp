@@ -27,7 +27,7 @@ constexpr StringField SYSTEM_STRINGS[] = {{0x04}, {0x05}, {0x06}, {0x07}, {0x19,
 // the formatted area already covers.
 constexpr StringField BASEBOARD_STRINGS[] = {{0x08}, {0x0A}, {0x04}, {0x05}, {0x06}, {0x07}};
 // The SKU Number from 2.7 on lies behind the contained elements and is
-// checked first, apart (see enclosure_sku_number).
+// checked first, apart (see check_enclosure_sku_number).
 constexpr StringField ENCLOSURE_STRINGS[] = {{0x04}, {0x06}, {0x07}, {0x08}};
 constexpr StringField PROCESSOR_STRINGS[] = {{0x04}, {0x07}, {0x10}, {0x20, {2, 3}}, {0x21, {2, 3}}, {0x22, {2, 3}}};
 // A 2.0 Cache structure is passed over unchecked: the tool uses none of its
@@ -81,13 +81,13 @@ StructureError bad_string_number(const TypeLayout& layout, const StructureBytes&
                         .string_number = number};
 }
 
-// A string number is valid when the set holds that many strings (0, the
-// empty string, always is). The walk counted them when it stepped over the
-// set, so no lookup has to run through the set again.
-std::expected<void, StructureError> check_string_number(const TypeLayout& layout, const StructureBytes& structure,
-                                                        std::uint8_t number) {
-  if (number > structure.string_count) return std::unexpected(bad_string_number(layout, structure, number));
-  return {};
+// A string number is valid when the set holds that string (0, the empty
+// string, always is): the check and the lookup are one and the same.
+std::expected<SmbiosString, StructureError> string_field(const TypeLayout& layout, const StructureBytes& structure,
+                                                         std::uint8_t number) {
+  const auto found = find_string(structure.string_set, number);
+  if (!found) return std::unexpected(bad_string_number(layout, structure, number));
+  return *found;
 }
 
 // The SKU Number's string number follows the n contained element records of
@@ -102,7 +102,9 @@ std::expected<void, StructureError> check_enclosure_sku_number(const TypeLayout&
     return std::unexpected(
         StructureError{.kind = StructureError::Kind::BeyondTable, .offset = sku_at - 4, .length = 1});
   }
-  return check_string_number(layout, structure, structure.formatted[sku_at]);
+  if (auto sku = string_field(layout, structure, structure.formatted[sku_at]); !sku)
+    return std::unexpected(sku.error());
+  return {};
 }
 
 std::expected<void, StructureError> check_string_fields(const TypeLayout& layout, const StructureBytes& structure,
@@ -112,8 +114,8 @@ std::expected<void, StructureError> check_string_fields(const TypeLayout& layout
   }
   for (const StringField& field : layout.strings) {
     if (!version.at_least(field.since)) continue;
-    if (auto checked = check_string_number(layout, structure, field_byte(structure, field.offset)); !checked)
-      return checked;
+    if (auto checked = string_field(layout, structure, field_byte(structure, field.offset)); !checked)
+      return std::unexpected(checked.error());
   }
   return {};
 }
@@ -138,8 +140,9 @@ std::expected<SmbiosStructure, StructureError> decode_structure(const StructureB
   decoded.kind = layout->kind;
   if (decoded.kind == StructureKind::OtherKind) return decoded;
 
-  // Every string number was checked above, so this lookup cannot fail.
-  decoded.serial_number = *find_string(structure.string_set, field_byte(structure, SERIAL_NUMBER_AT));
+  const auto serial_number = string_field(*layout, structure, field_byte(structure, SERIAL_NUMBER_AT));
+  if (!serial_number) return std::unexpected(serial_number.error());
+  decoded.serial_number = *serial_number;
   if (decoded.kind == StructureKind::System) decoded.uuid = system_uuid(structure, version);
   return decoded;
 }

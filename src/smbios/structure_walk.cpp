@@ -67,16 +67,15 @@ WalkStep next_structure(StructureWalk& walk) {
     return stepping_error(walk, {.kind = StructureError::Kind::BeyondTable, .offset = walk.offset, .length = length});
   }
   // The zero pair may lie past table_length: only the bytes bound it.
-  const auto strings = measure_string_set(bytes.subspan(strings_at));
-  if (!strings) {
+  const auto strings_size = string_set_size(bytes.subspan(strings_at));
+  if (!strings_size) {
     return stepping_error(walk, {.kind = StructureError::Kind::StringsUnterminated, .offset = walk.offset});
   }
 
-  const StructureBytes structure{bytes.subspan(offset, length), bytes.subspan(strings_at, strings->size),
-                                 strings->strings};
+  const StructureBytes structure{bytes.subspan(offset, length), bytes.subspan(strings_at, *strings_size)};
   // Moving on before decoding leaves a structure that fails to decode
   // behind: the caller may go on with the next one.
-  walk.offset = static_cast<std::uint32_t>(strings_at + strings->size);
+  walk.offset = static_cast<std::uint32_t>(strings_at + *strings_size);
   // From SMBIOS 3 on table_length is only a maximum size, so End-of-Table
   // marks the end; under SMBIOS 2 table_length is the exact size and the
   // walk goes on to it.

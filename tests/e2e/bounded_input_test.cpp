@@ -15,7 +15,7 @@
 
 #include "sandbox_fixture.h"
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 namespace {
 
 enum class Hostile { Fifo, Zero, Random, Sparse };
@@ -74,4 +74,4 @@ TEST_F(HostileFiles, AreRefusedAtOnceInLittleMemory) {
 }
 
 }  // namespace
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

@@ -18,7 +18,7 @@
 #include "sandbox_fixture.h"
 #include "usage_text.h"
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 namespace {
 
 struct CommandLineCase {
@@ -64,4 +64,4 @@ TEST_F(CommandLine, EmptyArgvRunsTheDefaultMode) {
 }
 
 }  // namespace
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

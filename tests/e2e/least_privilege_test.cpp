@@ -24,7 +24,7 @@
 #include "process_watch.h"
 #include "sandbox_fixture.h"
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 namespace {
 
 constexpr char NO_CAPABILITIES[] = "0000000000000000";
@@ -247,4 +247,4 @@ TEST_F(LeastPrivilegeAsUser, RefusedCapsetEndsTheRunOnlyWhileACapabilityIsHeld) 
 }
 
 }  // namespace
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

@@ -19,7 +19,7 @@
 #include "online_cpus.h"
 #include "sandbox_fixture.h"
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 namespace {
 
 constexpr char ERROR_PREFIX[] = "Error: ";
@@ -161,4 +161,4 @@ TEST_F(RealTables, ReportOnEveryCase) {
 }
 
 }  // namespace
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

@@ -18,7 +18,7 @@
 
 #include "sandbox_fixture.h"
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 namespace {
 
 constexpr char SHELL[] = "/bin/sh";
@@ -96,8 +96,6 @@ TEST_F(SandboxSelf, SetsUpTheStandardStreams) {
       {"stderr /dev/full", Sandbox().with_stderr(Stream::Full), "readlink /proc/$$/fd/2", "/dev/full\n", ""},
       {"stderr closed", Sandbox().with_stderr(Stream::Closed), "test -e /proc/$$/fd/2 || echo closed", "closed\n",
        ""},
-      {"stderr into stdout", Sandbox().with_stderr(Stream::IntoStdout), "echo a; echo b >&2; echo c", "a\nb\nc\n",
-       ""},
   };
   for (const StreamCase& c : cases) {
     const auto run = shell(c.sandbox, c.script);
@@ -160,4 +158,4 @@ TEST_F(SandboxDumps, LoadsARealCaseByName) {
 }
 
 }  // namespace
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

@@ -32,7 +32,7 @@
 #include "sandbox_fixture.h"
 #include "scratch_folder.h"
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 namespace {
 
 // The "_SM3_" entry point of sample_firmware() is 24 bytes long.
@@ -44,7 +44,6 @@ const char* stream_name(Stream stream) {
     case Stream::Closed: return "closed";
     case Stream::BrokenPipe: return "broken pipe";
     case Stream::Full: return "/dev/full";
-    case Stream::IntoStdout: return "into stdout";
     case Stream::FullPipe: return "full pipe";
     case Stream::FullNonBlockingPipe: return "full non-blocking pipe";
     case Stream::PathOnly: return "O_PATH descriptor";
@@ -74,10 +73,25 @@ Firmware firmware_with_error_log_line() {
 
 class StreamFaults : public SandboxTest {};
 
+struct UnwritableCase {
+  const char* machine;
+  Sandbox sandbox;
+  std::vector<std::string> argv;
+};
+
+// Every way a run can print: the version line, the usage text, a
+// command-line error, a result and a report.
+std::vector<UnwritableCase> runs_that_print() {
+  return {
+      {"no tables", Sandbox(), tool({"-V"})},
+      {"no tables", Sandbox(), tool({"--help"})},
+      {"no tables", Sandbox(), tool({"-x"})},
+      {"healthy tables", Sandbox().with_firmware(sample_firmware()), tool({})},
+      {"healthy tables", Sandbox().with_firmware(sample_firmware()), tool({"-r"})},
+  };
+}
+
 TEST_F(StreamFaults, UnwritableStdoutStopsTheRunAtOnce) {
-  // The hid write fails: the run ends there with status 101, so the UUID
-  // failure that would follow is never reached and no error report is
-  // written; the diagnostic is the last thing on standard error.
   const struct {
     Stream stream;
     const char* diagnostic;
@@ -86,6 +100,17 @@ TEST_F(StreamFaults, UnwritableStdoutStopsTheRunAtOnce) {
       {Stream::Full, "failed printing to stdout: No space left on device (os error 28)\n"},
   };
   for (const auto& fault : faults) {
+    for (UnwritableCase& c : runs_that_print()) {
+      const auto run = c.sandbox.with_stdout(fault.stream).run(c.argv);
+      const std::string context = std::string(stream_name(fault.stream)) + ", " + c.machine + ", " + describe(c.argv);
+      // A status, not death by SIGPIPE: the tool ignores that signal.
+      EXPECT_EQ(run.signal, 0) << context << run;
+      EXPECT_EQ(run.status, 101) << context << run;
+      EXPECT_NE(run.err.find(fault.diagnostic), std::string::npos) << context << run;
+    }
+    // The hid write fails: the run ends there with status 101, so the UUID
+    // failure that would follow is never reached and no error report is
+    // written; the diagnostic is the last thing on standard error.
     const auto run =
         Sandbox().with_firmware(firmware_with_two_system_uuids()).with_stdout(fault.stream).run(tool({"-v", "-r"}));
     const std::string context = stream_name(fault.stream);
@@ -704,4 +729,4 @@ TEST_F(FaultInjection, EveryRefusedPrivilegeDropEndsTheRunOrIsHarmless) {
 }
 
 }  // namespace
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

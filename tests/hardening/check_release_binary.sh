@@ -7,8 +7,7 @@
 #   - full RELRO: a GNU_RELRO segment and BIND_NOW / FLAGS_1 NOW;
 #   - a non-executable stack: GNU_STACK with flags RW, never RWE;
 #   - no RPATH or RUNPATH;
-#   - libstdc++ and nettle linked in from their archives, and none of the
-#     C++ exception runtime (the tool is built without exceptions);
+#   - libstdc++ and nettle linked in from their archives;
 #   - every object of ours compiled with -fstack-protector-strong,
 #     -fstack-clash-protection and as position-independent code (recorded in
 #     the binary), and with -D_FORTIFY_SOURCE=3 (from the build's compile
@@ -88,12 +87,6 @@ check "the toolchain links -static-pie with rcrt1.o" \
 # Libraries taken from their archives.
 check "libstdc++ linked in statically" grep -qE ' [VvWw] _ZTVN10__cxxabiv117__class_type_infoE$' <<<"$symbols"
 check "nettle's MD5 linked in statically" grep -qE ' [Tt] nettle_md5_digest$' <<<"$symbols"
-# Built without exceptions, the binary must not pull in the unwinding
-# personality, throw, demangler or verbose terminate handler: they bring
-# stdio and an allocation at every start (see src/runtime/runtime_faults.cpp).
-check "no C++ exception runtime linked" \
-  bash -c '! grep -qE " (__gxx_personality_v0|__cxa_throw|__cxa_demangle|_ZN9__gnu_cxx27__verbose_terminate_handlerEv)$" <<<"$1"' \
-  _ "$symbols"
 
 # Compiler flags of every object of ours.
 if [[ -z "$switches" ]]; then

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <system_error>
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 
 CapableCopy::CapableCopy(const std::string& capability) {
   if (const auto emulator = tool_emulator()) {
@@ -56,4 +56,4 @@ std::vector<std::string> CapableCopy::run_by_path(Sandbox& sandbox, const std::v
   return argv;
 }
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

@@ -9,7 +9,7 @@
 #include "sandbox.h"
 #include "scratch_folder.h"
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 
 // A copy of the built tool that carries a file capability, the way a
 // distribution installs it for ordinary users. The copy lies in a scratch
@@ -43,4 +43,4 @@ class CapableCopy {
   std::string failure_;
 };
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 
 CapturedStderr::CapturedStderr() {
   // An unnamed file: nothing to clean up, and it vanishes with the process.
@@ -23,11 +23,11 @@ CapturedStderr::~CapturedStderr() {
   ::close(capture_fd_);
 }
 
-std::string CapturedStderr::text() const {
+std::string file_contents(int fd) {
   std::string text;
   char buffer[4096];
   for (off_t at = 0;;) {
-    const ssize_t got = ::pread(capture_fd_, buffer, sizeof buffer, at);
+    const ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
     if (got <= 0) break;
     text.append(buffer, static_cast<std::size_t>(got));
     at += got;
@@ -35,4 +35,6 @@ std::string CapturedStderr::text() const {
   return text;
 }
 
-}  // namespace tavik::testing
+std::string CapturedStderr::text() const { return file_contents(capture_fd_); }
+
+}  // namespace tavik::fixtures

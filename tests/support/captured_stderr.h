@@ -5,11 +5,14 @@
 
 #include <string>
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 
 // Sends everything the process writes to file descriptor 2 into a private
 // file while it lives, so a test can read the exact log lines a call wrote.
 // Restores the real standard error when destroyed.
+// Everything in the file open at `fd`, read from its start.
+std::string file_contents(int fd);
+
 class CapturedStderr {
  public:
   CapturedStderr();
@@ -25,4 +28,4 @@ class CapturedStderr {
   int capture_fd_ = -1;
 };
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <array>
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -118,4 +118,4 @@ ChildOutput collect_child_output(pid_t child, int out_fd, int err_fd, std::chron
   return output;
 }
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <string>
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 
 struct ChildOutput {
   std::string out;
@@ -27,4 +27,4 @@ struct ChildOutput {
 // SIGKILL.
 ChildOutput collect_child_output(pid_t child, int out_fd, int err_fd, std::chrono::milliseconds time_limit);
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

@@ -7,7 +7,7 @@
 
 #include "smbios_dumps.h"
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 namespace {
 
 constexpr std::string_view RESULTS_HEADING = "## What the tool's rules give for each table";
@@ -127,4 +127,4 @@ std::expected<std::map<std::string, IndexResults>, std::string> read_index_resul
   return rows;
 }
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

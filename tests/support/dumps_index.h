@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 
 // One row of the INDEX's "What the tool's rules give for each table".
 struct IndexResults {
@@ -33,4 +33,4 @@ std::expected<std::map<std::string, IndexResults>, std::string> read_index_resul
 // character after the backslash.
 std::expected<std::string, std::string> unescape_index_text(std::string_view text);
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

@@ -10,7 +10,7 @@
 
 #include "smbios/entry_point.h"
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 namespace {
 
 using Bytes = std::span<const std::uint8_t>;
@@ -113,4 +113,4 @@ std::optional<std::string> check_entry_point_properties(Bytes entry_point_file) 
   return std::nullopt;
 }
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

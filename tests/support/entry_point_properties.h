@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 
 // Runs locate_entry_point on `entry_point_file` and compares its result with
 // an independent model of the rules: the first anchor on a 16-byte step
@@ -21,4 +21,4 @@ namespace tavik::testing {
 // difference, or nothing when the result is right.
 std::optional<std::string> check_entry_point_properties(std::span<const std::uint8_t> entry_point_file);
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

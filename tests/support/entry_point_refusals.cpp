@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 namespace {
 
 Bytes joined(Bytes first, const Bytes& second) {
@@ -82,4 +82,4 @@ std::span<const EntryPointRefusal> entry_point_refusals() {
   return refusals;
 }
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

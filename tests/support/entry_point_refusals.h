@@ -4,16 +4,15 @@
 #pragma once
 
 // The entry point files that are refused, each with the reason the tool
-// gives. The unit tests check the reason that locating the entry point
-// returns; the end-to-end tests check that every mode of the built binary
-// ends with that reason in its final error report.
+// gives: every mode of a run ends with that reason in its final error
+// report (tests/unit/run_files_and_log_test.cpp).
 
 #include <span>
 #include <string>
 
 #include "smbios_builder.h"
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 
 struct EntryPointRefusal {
   const char* name;
@@ -23,4 +22,4 @@ struct EntryPointRefusal {
 
 std::span<const EntryPointRefusal> entry_point_refusals();
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 
 FixtureMachine fixture_machine(std::uint8_t major, std::uint8_t minor, Bytes table_bytes) {
   SmbiosEntryPoint entry_point{
@@ -16,4 +16,4 @@ FixtureMachine fixture_machine(std::uint8_t major, std::uint8_t minor, Bytes tab
   return FixtureMachine{std::move(entry_point), std::move(table_bytes)};
 }
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

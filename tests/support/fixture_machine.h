@@ -8,7 +8,7 @@
 #include "smbios/entry_point.h"
 #include "smbios_builder.h"
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 
 // A located entry point and the table it describes, ready for the identity
 // and UUID walks without going through entry point parsing.
@@ -20,4 +20,4 @@ struct FixtureMachine {
 // "_SM3_" from major 3 on, "_SM_" below; table_length is the table's size.
 FixtureMachine fixture_machine(std::uint8_t major, std::uint8_t minor, Bytes table_bytes);
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

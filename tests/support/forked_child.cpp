@@ -10,7 +10,7 @@
 
 #include <cstdlib>
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 namespace {
 
 // Larger than any write a test makes, so a record is never cut short.
@@ -66,4 +66,4 @@ ChildRun run_in_child(const std::function<int()>& body) {
   return run;
 }
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

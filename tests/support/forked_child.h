@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 
 // What a forked child left behind: how it ended and each write(2) it made
 // to standard error, one entry per call.
@@ -26,4 +26,4 @@ struct ChildRun {
 // not only the bytes but whether a line went out in one call.
 ChildRun run_in_child(const std::function<int()>& body);
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

@@ -13,7 +13,7 @@
 
 #include "scratch_folder.h"
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 namespace {
 
 constexpr char MD5SUM[] = "/usr/bin/md5sum";
@@ -87,4 +87,4 @@ std::expected<std::string, std::string> md5sum_upper_hex(std::string_view bytes)
   return digests->front();
 }
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 
 // The digest of each input, in order, as 32 upper-case hexadecimal digits
 // (the form the tool prints), or why md5sum could not give them. One run of
@@ -22,4 +22,4 @@ std::expected<std::vector<std::string>, std::string> md5sum_upper_hex(const std:
 // The same for a single input.
 std::expected<std::string, std::string> md5sum_upper_hex(std::string_view bytes);
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

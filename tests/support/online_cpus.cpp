@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 namespace {
 
 std::optional<std::string> read_first_line(const char* path) {
@@ -62,4 +62,4 @@ std::string online_cpus_line() {
   return online ? std::to_string(*online) + "\n" : std::string("(/sys/devices/system/cpu/online unreadable)\n");
 }
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

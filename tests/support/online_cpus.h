@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 
 // The number of online processors, counted from the kernel's own list in
 // /sys/devices/system/cpu/online ("0-3,6,8-9"), without going through the C
@@ -25,4 +25,4 @@ inline std::string expected_vendor_report(const std::string& hid, const std::str
   return "hid = \"" + hid + "\"\nsystem_uuid = \"" + uuid_text + "\"\nPROC = " + online_cpus_line();
 }
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 
 PinnedToOneCpu::PinnedToOneCpu() {
   CPU_ZERO(&original_);
@@ -24,4 +24,4 @@ PinnedToOneCpu::~PinnedToOneCpu() {
   if (pinned_) ::sched_setaffinity(0, sizeof original_, &original_);
 }
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

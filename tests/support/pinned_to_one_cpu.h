@@ -5,7 +5,7 @@
 
 #include <sched.h>
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 
 // Narrows the calling thread, and so every child it starts afterwards, to
 // the first processor it may run on, as `taskset -c` or a container's CPU
@@ -24,4 +24,4 @@ class PinnedToOneCpu {
   bool pinned_ = false;
 };
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

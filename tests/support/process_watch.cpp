@@ -12,7 +12,7 @@
 
 #include "sandbox.h"
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 namespace {
 
 std::string read_proc_file(pid_t pid, const char* name) {
@@ -79,4 +79,4 @@ std::optional<std::string> process_status_field(pid_t pid, const std::string& na
   return status.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 
 // Waits until the process sleeps inside one of the system calls `numbers`
 // (SYS_write, ...). False when it ends first, or has not got there after
@@ -29,4 +29,4 @@ std::optional<std::string> system_calls_unwatchable_reason();
 // "CapEff"), or nullopt when there is no such line.
 std::optional<std::string> process_status_field(pid_t pid, const std::string& name);
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

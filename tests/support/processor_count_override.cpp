@@ -9,7 +9,7 @@
 #include <cstring>
 #include <optional>
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 namespace {
 
 std::optional<int> overridden_count;
@@ -31,10 +31,10 @@ int system_processor_count() {
 ProcessorCountOverride::ProcessorCountOverride(int count) { overridden_count = count; }
 ProcessorCountOverride::~ProcessorCountOverride() { overridden_count.reset(); }
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures
 
 // Defined in the test executable, so it is found before the C library's.
 extern "C" int get_nprocs() {
-  if (tavik::testing::overridden_count) return *tavik::testing::overridden_count;
-  return tavik::testing::system_processor_count();
+  if (tavik::fixtures::overridden_count) return *tavik::fixtures::overridden_count;
+  return tavik::fixtures::system_processor_count();
 }

@@ -3,7 +3,7 @@
 
 #pragma once
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 
 // While one lives, get_nprocs() in this test process reports `count`
 // instead of asking the system, so a test can show what the tool does with
@@ -17,4 +17,4 @@ class ProcessorCountOverride {
   ProcessorCountOverride& operator=(const ProcessorCountOverride&) = delete;
 };
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

@@ -27,7 +27,7 @@
 
 extern char** environ;
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 namespace {
 
 // Variables that configure a sanitizer build of the program; they are
@@ -232,7 +232,6 @@ std::optional<std::string> open_output_stream(Stream stream, Descriptor& child_e
       if (child_end.get() < 0) return std::string("/dev/full: ") + strerror(errno);
       return std::nullopt;
     case Stream::Closed:
-    case Stream::IntoStdout:
       return std::nullopt;
   }
   return std::nullopt;
@@ -246,16 +245,9 @@ std::optional<std::string> open_streams(bool stdin_closed, bool stdin_path_only,
     streams.child_ends[0] = above_standard_streams(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     if (streams.child_ends[0].get() < 0) return std::string("/dev/null: ") + strerror(errno);
   }
-  if (out == Stream::IntoStdout) return std::string("Stream::IntoStdout is for standard error only");
   if (auto problem = open_output_stream(out, streams.child_ends[1], streams.out_reader, streams.out_file,
                                        &streams.out_filler)) {
     return problem;
-  }
-  if (err == Stream::IntoStdout) {
-    if (streams.child_ends[1].get() >= 0) {
-      streams.child_ends[2] = above_standard_streams(::dup(streams.child_ends[1].get()));
-    }
-    return std::nullopt;
   }
   return open_output_stream(err, streams.child_ends[2], streams.err_reader, streams.err_file);
 }
@@ -615,4 +607,4 @@ const std::optional<std::string>& user_switch_unavailable_reason() {
   return reason;
 }
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

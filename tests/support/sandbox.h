@@ -6,6 +6,12 @@
 // Runs a program, by default the built tavik-serial, the way a user would,
 // but on firmware tables the test chooses.
 //
+// The rules of a run itself (which failure wins, what is logged, which mode
+// runs) are tested in-process (tool_run.h). The sandbox is for what only a
+// process shows: exit statuses, the standard streams and their faults,
+// argv[0], the real paths and their permissions, capabilities, bounded reads
+// of FIFOs and devices, and runs under an emulator.
+//
 // The tool reads two fixed paths, /sys/firmware/dmi/tables/smbios_entry_point
 // and /sys/firmware/dmi/tables/DMI, and has no option to read anything else.
 // So each run happens in a forked child that first enters a private mount
@@ -40,7 +46,7 @@
 //       .with_dump("dell-latitude-d610")    // a real machine's two files
 //       .with_stdout(Stream::BrokenPipe)    // see Stream
 //       .while_running(inspect)             // called with the program's pid
-//       .with_stderr(Stream::IntoStdout)
+//       .with_stderr(Stream::Closed)
 //       .with_stdin_closed()
 //       .in_user_namespace()                // as root of a namespace mapping root alone
 //       .with_refused_system_call(SYS_capset, EPERM)
@@ -79,7 +85,7 @@
 
 #include "smbios_builder.h"
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 
 // One of the two files the tool reads.
 enum class TableFile { EntryPoint, Table };
@@ -95,8 +101,6 @@ enum class Stream {
   Closed,      // not open at all when the program starts
   BrokenPipe,  // a pipe whose reader has already gone: writes fail with EPIPE
   Full,        // /dev/full: writes fail with ENOSPC
-  IntoStdout,  // standard error only: the very pipe of a captured standard
-               // output, so RunResult::out shows both streams in write order
   // Standard output only: a captured pipe that is already full when the
   // program starts, so its first write waits until the test reads. The test
   // reads once the while_running inspection has returned; RunResult::out
@@ -248,4 +252,4 @@ std::optional<std::string_view> tool_emulator();
 // user namespace), or nullopt. Probed once.
 const std::optional<std::string>& user_switch_unavailable_reason();
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

@@ -19,7 +19,7 @@
 
 #include <cstddef>
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 namespace {
 
 // Failing steps report errno; a step that fails without one (a write that
@@ -262,4 +262,4 @@ void run_sandbox_child(const ChildPlan& plan) {
   fail(plan, SetupStep::Execute, errno);
 }
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

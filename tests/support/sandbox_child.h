@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 
 struct ChildFile {
   enum class Kind { Absent, Regular, Directory, Fifo, Device, Sparse };
@@ -107,4 +107,4 @@ std::string_view setup_step_text(SetupStep step);
 
 [[noreturn]] void run_sandbox_child(const ChildPlan& plan);
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

@@ -14,15 +14,18 @@
 //
 //   if (const auto& why = user_switch_unavailable_reason()) GTEST_SKIP() << *why;
 
+#include <stdio.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "log/log.h"
 #include "sandbox.h"
 #include "smbios_dumps.h"
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 
 class SandboxTest : public ::testing::Test {
  protected:
@@ -40,6 +43,44 @@ class RealDumpTest : public SandboxTest {
   }
 };
 
+inline bool is_revision(const std::string& text) {
+  return text.size() == 40 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// The commit of the source tree the binary was built from, as git tells it,
+// or forty zeros where the tree is not a git checkout. safe.directory lets
+// git answer when the tests run as another user than the checkout's owner.
+inline std::string source_revision() {
+  const std::string command =
+      "git -c safe.directory='*' -C '" TAVIK_SOURCE_DIR "' rev-parse --verify HEAD 2>/dev/null";
+  std::string output;
+  if (FILE* git = popen(command.c_str(), "r")) {
+    char buffer[128];
+    while (fgets(buffer, sizeof buffer, git) != nullptr) output += buffer;
+    if (pclose(git) != 0) output.clear();
+  }
+  if (!output.empty() && output.back() == '\n') output.pop_back();
+  return is_revision(output) ? output : std::string(40, '0');
+}
+
+// The version line the tool prints for the source tree the tests were
+// built from.
+inline std::string expected_version_line() { return "tavik-serial 1.5.3 " + source_revision() + "\n"; }
+
+// For tests of whole runs in-process (tool_run.h). A run installs the
+// process-wide log, once per process, and its child inherits the test
+// process's log: when the whole test binary runs in one process and an
+// earlier test installed one, the run cannot install its own, so these
+// tests skip. Under ctest each test has a process of its own.
+class ToolRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (log_enabled(LogLevel::Error)) {
+      GTEST_SKIP() << "a log was installed earlier in this process; run this test on its own (ctest does)";
+    }
+  }
+};
+
 // The tool's argv: "tavik-serial" followed by `arguments`.
 inline std::vector<std::string> tool(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), "tavik-serial");
@@ -54,4 +95,4 @@ inline std::string describe(const std::vector<std::string>& argv) {
   return text;
 }
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 
 // A new folder of its own in /tmp, removed with everything in it when the
 // guard goes out of scope. path() is empty when the folder could not be made.
@@ -32,4 +32,4 @@ class ScratchFolder {
   std::string path_;
 };
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

@@ -5,7 +5,7 @@
 
 #include <numeric>
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 namespace {
 
 void append_u16(Bytes& out, std::uint16_t value) {
@@ -181,4 +181,4 @@ Firmware sample_firmware() {
                          end_of_table()}));
 }
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

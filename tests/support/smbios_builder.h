@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 
 using Bytes = std::vector<std::uint8_t>;
 using Uuid = std::array<std::uint8_t, 16>;
@@ -103,4 +103,4 @@ Firmware sample_firmware();
 inline constexpr char SAMPLE_SERIAL[] = "F0943DE14781E85F74128E43836211A7";
 inline constexpr char SAMPLE_UUID_TEXT[] = "4C5A0211930E47B8A61D007C2FE95831";
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

@@ -16,7 +16,7 @@
 #define TAVIK_SMBIOS_DUMPS_DIR ""
 #endif
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 
 std::expected<Bytes, std::string> read_whole_file(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -78,4 +78,4 @@ std::vector<std::string> dump_case_names() {
   return names;
 }
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

@@ -17,7 +17,7 @@
 
 #include "smbios_builder.h"
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 
 // The folder of the cases, as configured at build time.
 std::string smbios_dumps_dir();
@@ -34,4 +34,4 @@ std::vector<std::string> dump_case_names();
 // The whole content of any file, or why it cannot be read.
 std::expected<Bytes, std::string> read_whole_file(const std::string& path);
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

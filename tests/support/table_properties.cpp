@@ -19,7 +19,7 @@
 #include "smbios/structure_walk.h"
 #include "test_hex.h"
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 namespace {
 
 using ByteSpan = std::span<const std::uint8_t>;
@@ -412,4 +412,4 @@ std::optional<std::string> check_table_properties(ByteSpan input) {
                              uuid_failure);
 }
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 
 // The two firmware files packed into one input: one byte giving the length
 // of the entry point file, that many bytes of it (fewer when the input ends
@@ -53,4 +53,4 @@ std::vector<std::uint8_t> join_firmware_input(std::span<const std::uint8_t> entr
 // Returns a description of the first property that does not hold.
 std::optional<std::string> check_table_properties(std::span<const std::uint8_t> input);
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 
 // Upper-case hexadecimal of `bytes`, written here rather than taken from the
 // tool so that tests compare the tool's text with an independent one.
@@ -21,4 +21,4 @@ inline std::string hex(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 
 // The usage text for a command name, byte for byte, written out here rather
 // than taken from the tool; printing it adds one more "\n".
@@ -24,4 +24,4 @@ inline std::string expected_usage(const std::string& command_name) {
          "  --help            display usage information\n";
 }
 
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

@@ -37,7 +37,7 @@ void expect_parsed(const std::vector<std::string_view>& arguments, const Parsed&
   }
 }
 
-Parsed usage() { return std::unexpected(UsageExit{testing::expected_usage("tavik-serial"), false}); }
+Parsed usage() { return std::unexpected(UsageExit{fixtures::expected_usage("tavik-serial"), false}); }
 
 // This one ends with its own line feed, so printing leaves an empty line.
 Parsed unrecognized(const std::string& argument) {
@@ -170,7 +170,7 @@ TEST(OptionsFromProcess, NamesTheUsageAfterTheProgramPath) {
   const char* const argv[] = {"/opt/x/tavik-serial", "--help", nullptr};
   const Parsed parsed = options_from_process(2, argv);
   ASSERT_FALSE(parsed);
-  EXPECT_EQ(parsed.error().text, testing::expected_usage("tavik-serial"));
+  EXPECT_EQ(parsed.error().text, fixtures::expected_usage("tavik-serial"));
 }
 
 // A process can be started with no arguments at all (argc 0; Linux 5.18

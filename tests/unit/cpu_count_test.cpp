@@ -15,14 +15,14 @@ namespace tavik {
 namespace {
 
 TEST(LogicalCpuCount, CountsOnlineProcessorsWhateverTheAffinityMask) {
-  const auto online = testing::online_cpus_from_sysfs();
+  const auto online = fixtures::online_cpus_from_sysfs();
   if (!online) GTEST_SKIP() << "/sys/devices/system/cpu/online cannot be read here";
 
   const auto count = logical_cpu_count();
   ASSERT_TRUE(count) << count.error().message();
   EXPECT_EQ(*count, *online);
 
-  const testing::PinnedToOneCpu pin;
+  const fixtures::PinnedToOneCpu pin;
   ASSERT_TRUE(pin.pinned());
   const auto pinned_count = logical_cpu_count();
   ASSERT_TRUE(pinned_count) << pinned_count.error().message();
@@ -33,7 +33,7 @@ TEST(LogicalCpuCount, CountsOnlineProcessorsWhateverTheAffinityMask) {
 // a negative count wrapped to four billion would be a wrong answer.
 TEST(LogicalCpuCount, FailsRatherThanReportingNoProcessors) {
   for (const int reported : {0, -1}) {
-    testing::ProcessorCountOverride override_count(reported);
+    fixtures::ProcessorCountOverride override_count(reported);
     const auto count = logical_cpu_count();
     ASSERT_FALSE(count) << reported << " gave " << *count;
     EXPECT_EQ(count.error().message(), "Unable to get logical CPU count: the system reported " +

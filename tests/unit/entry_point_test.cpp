@@ -7,15 +7,14 @@
 
 #include <string>
 
-#include "entry_point_refusals.h"
 #include "smbios_builder.h"
 
 namespace tavik {
 namespace {
 
-using testing::Bytes;
-using testing::entry_point_32;
-using testing::entry_point_64;
+using fixtures::Bytes;
+using fixtures::entry_point_32;
+using fixtures::entry_point_64;
 
 Bytes concat(Bytes first, const Bytes& second) {
   first.insert(first.end(), second.begin(), second.end());
@@ -27,12 +26,6 @@ Bytes zeros(std::size_t count) { return Bytes(count, 0); }
 std::string outcome(const Bytes& bytes) {
   const auto located = locate_entry_point(bytes);
   return located ? "accepted" : located.error().text();
-}
-
-TEST(LocateEntryPoint, RefusesEachBrokenEntryPointWithItsReason) {
-  for (const auto& refusal : testing::entry_point_refusals()) {
-    EXPECT_EQ(outcome(refusal.entry_point_file), refusal.reason) << refusal.name;
-  }
 }
 
 TEST(LocateEntryPoint, FindsAnchorsAtSixteenByteSteps) {

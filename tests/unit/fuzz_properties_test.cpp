@@ -17,7 +17,7 @@
 #include "smbios_dumps.h"
 #include "table_properties.h"
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 namespace {
 
 namespace fs = std::filesystem;
@@ -68,4 +68,4 @@ TEST(FuzzProperties, KeptFindingsStillHold) {
 }
 
 }  // namespace
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

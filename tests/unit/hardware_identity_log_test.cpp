@@ -14,16 +14,16 @@
 namespace tavik {
 namespace {
 
-using testing::baseboard_info;
-using testing::bios_with_bad_vendor;
-using testing::chassis_info;
-using testing::end_of_table;
-using testing::fixture_machine;
-using testing::other_structure;
-using testing::SAMPLE_UUID;
-using testing::Structure;
-using testing::system_info;
-using testing::table;
+using fixtures::baseboard_info;
+using fixtures::bios_with_bad_vendor;
+using fixtures::chassis_info;
+using fixtures::end_of_table;
+using fixtures::fixture_machine;
+using fixtures::other_structure;
+using fixtures::SAMPLE_UUID;
+using fixtures::Structure;
+using fixtures::system_info;
+using fixtures::table;
 
 std::string failure_of(const std::expected<HardwareIdentity, ErrorChain>& result) {
   return result ? std::string("(identity)") : result.error().message();
@@ -47,7 +47,7 @@ TEST_F(HardwareIdentityLog, ExtractedLinesFollowTheTable) {
       fixture_machine(3, 2,
                       table({system_info("S-1", SAMPLE_UUID), baseboard_info("B-1"), other_structure(4, 0x20),
                              system_info("S-2", SAMPLE_UUID, 0x11), chassis_info("C-1"), end_of_table()}));
-  testing::CapturedStderr captured;
+  fixtures::CapturedStderr captured;
   ASSERT_TRUE(extract_hardware_identity(machine.entry_point, machine.table));
   EXPECT_EQ(captured.text(),
             "[DEBUG][tavik_serial] Extracted system information\n"
@@ -61,7 +61,7 @@ TEST_F(HardwareIdentityLog, MalformedStructureIsLoggedOnceAndEndsTheWalk) {
       3, 2,
       table({baseboard_info("B"), bios_with_bad_vendor(), system_info("S", SAMPLE_UUID), bios_with_bad_vendor(),
              chassis_info("C"), end_of_table()}));
-  testing::CapturedStderr captured;
+  fixtures::CapturedStderr captured;
   const auto identity = extract_hardware_identity(machine.entry_point, machine.table);
   EXPECT_EQ(failure_of(identity), "DMI: missing system");
   // Nothing behind the first malformed structure is looked at: one error

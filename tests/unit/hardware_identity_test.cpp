@@ -10,23 +10,22 @@
 #include <vector>
 
 #include "fixture_machine.h"
-#include "mode_cases.h"
 #include "smbios_builder.h"
 
 namespace tavik {
 namespace {
 
-using testing::baseboard_info;
-using testing::bios_with_bad_vendor;
-using testing::chassis_info;
-using testing::end_of_table;
-using testing::fixture_machine;
-using testing::other_structure;
-using testing::structure_past_the_table;
-using testing::SAMPLE_UUID;
-using testing::Structure;
-using testing::system_info;
-using testing::table;
+using fixtures::baseboard_info;
+using fixtures::bios_with_bad_vendor;
+using fixtures::chassis_info;
+using fixtures::end_of_table;
+using fixtures::fixture_machine;
+using fixtures::other_structure;
+using fixtures::structure_past_the_table;
+using fixtures::SAMPLE_UUID;
+using fixtures::Structure;
+using fixtures::system_info;
+using fixtures::table;
 
 std::expected<HardwareIdentity, ErrorChain> extract(std::uint8_t major, std::uint8_t minor,
                                                     const std::vector<Structure>& structures) {
@@ -77,16 +76,6 @@ TEST(HardwareIdentity, OwnsItsBytes) {
   machine.table.shrink_to_fit();
   ASSERT_TRUE(identity) << identity.error().message();
   EXPECT_EQ(*identity, (HardwareIdentity{"B-1", "S-1", "C-1"}));
-}
-
-TEST(HardwareIdentity, FailureNamesTheFirstMissingStructure) {
-  for (const auto& c : testing::missing_structure_cases()) {
-    const auto result = extract(c.major, c.minor, c.structures);
-    EXPECT_EQ(failure_of(result), c.failure) << c.name;
-    if (!result) {
-      EXPECT_FALSE(result.error().cause().has_value()) << c.name;
-    }
-  }
 }
 
 TEST(HardwareIdentity, CompleteDespiteWhatFollowsTheThree) {

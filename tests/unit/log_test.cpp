@@ -23,7 +23,7 @@
 namespace tavik {
 namespace {
 
-using testing::run_in_child;
+using fixtures::run_in_child;
 using Writes = std::vector<std::string>;
 
 TEST(LogLevelName, NamesAreWrittenAsTheyStand) {

@@ -46,8 +46,8 @@ std::string md5_text(const std::string& bytes) {
 struct RealCase {
   std::string name;
   SmbiosEntryPoint entry_point;
-  testing::Bytes table;
-  testing::IndexResults expected;
+  fixtures::Bytes table;
+  fixtures::IndexResults expected;
 };
 
 // Every case folder, with the INDEX row that belongs to it. Fails when a
@@ -55,15 +55,15 @@ struct RealCase {
 class RealTables : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const auto& reason = testing::dumps_unavailable_reason()) GTEST_SKIP() << *reason;
-    auto rows = testing::read_index_results(testing::smbios_dumps_dir() + "/INDEX.md");
+    if (const auto& reason = fixtures::dumps_unavailable_reason()) GTEST_SKIP() << *reason;
+    auto rows = fixtures::read_index_results(fixtures::smbios_dumps_dir() + "/INDEX.md");
     ASSERT_TRUE(rows) << rows.error();
     ASSERT_FALSE(rows->empty()) << "no results table in INDEX.md";
 
-    for (const std::string& name : testing::dump_case_names()) {
+    for (const std::string& name : fixtures::dump_case_names()) {
       const auto row = rows->find(name);
       ASSERT_NE(row, rows->end()) << name << " has no row in the INDEX's results table";
-      auto firmware = testing::load_dump(name);
+      auto firmware = fixtures::load_dump(name);
       ASSERT_TRUE(firmware) << name << ": " << firmware.error();
       auto entry_point = locate_entry_point(firmware->entry_point);
       ASSERT_TRUE(entry_point) << name << ": " << entry_point.error().text();

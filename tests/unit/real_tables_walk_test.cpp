@@ -25,7 +25,7 @@ namespace tavik {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using testing::hex;
+using fixtures::hex;
 
 // What one walk over a table gives, read the two ways the tool reads it.
 struct WalkOutcome {
@@ -92,7 +92,7 @@ std::string uuid_mode(const WalkOutcome& outcome) {
   return outcome.uuids.front();
 }
 
-void expect_as_indexed(const WalkOutcome& outcome, const testing::IndexResults& expected) {
+void expect_as_indexed(const WalkOutcome& outcome, const fixtures::IndexResults& expected) {
   EXPECT_TRUE(outcome.ended) << "the walk did not end";
   EXPECT_EQ(outcome.first_error, expected.walk_stopped_by);
   if (expected.identity_strings) {
@@ -105,18 +105,18 @@ void expect_as_indexed(const WalkOutcome& outcome, const testing::IndexResults& 
 }
 
 TEST(RealTablesWalk, EveryCaseWalksAsTheIndexSays) {
-  if (const auto& reason = testing::dumps_unavailable_reason()) GTEST_SKIP() << *reason << ": nothing to compare";
-  auto index = testing::read_index_results(testing::smbios_dumps_dir() + "/INDEX.md");
+  if (const auto& reason = fixtures::dumps_unavailable_reason()) GTEST_SKIP() << *reason << ": nothing to compare";
+  auto index = fixtures::read_index_results(fixtures::smbios_dumps_dir() + "/INDEX.md");
   ASSERT_TRUE(index) << index.error();
 
-  for (const std::string& name : testing::dump_case_names()) {
+  for (const std::string& name : fixtures::dump_case_names()) {
     SCOPED_TRACE(name);
     const auto row = index->find(name);
     if (row == index->end()) {
       ADD_FAILURE() << "no row in the INDEX";
       continue;
     }
-    const auto firmware = testing::load_dump(name);
+    const auto firmware = fixtures::load_dump(name);
     if (!firmware) {
       ADD_FAILURE() << firmware.error();
       continue;
@@ -133,10 +133,10 @@ TEST(RealTablesWalk, EveryCaseWalksAsTheIndexSays) {
 }
 
 TEST(DumpsIndex, UndoesItsEscapes) {
-  EXPECT_EQ(testing::unescape_index_text(R"(a\|b\\c\"d\x41\xfF )"), std::string("a|b\\c\"dA\xFF "));
-  EXPECT_FALSE(testing::unescape_index_text(R"(\x4)"));
-  EXPECT_FALSE(testing::unescape_index_text(R"(\xZZ)"));
-  EXPECT_FALSE(testing::unescape_index_text("\\"));
+  EXPECT_EQ(fixtures::unescape_index_text(R"(a\|b\\c\"d\x41\xfF )"), std::string("a|b\\c\"dA\xFF "));
+  EXPECT_FALSE(fixtures::unescape_index_text(R"(\x4)"));
+  EXPECT_FALSE(fixtures::unescape_index_text(R"(\xZZ)"));
+  EXPECT_FALSE(fixtures::unescape_index_text("\\"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,17 @@ struct ExtentCase {
   std::size_t strings = 0;
 };
 
-// The set is scanned eight bytes at a time, so the cases put zero bytes and
-// pairs on both sides of the 8-byte steps.
+// How many strings the set of `size` bytes holds, as the lookup counts
+// them: the highest number it finds, checked against the next one.
+std::size_t strings_found(const Bytes& bytes, std::size_t size) {
+  const std::span<const std::uint8_t> set(bytes.data(), size);
+  std::size_t count = 0;
+  while (count < 255 && find_string(set, static_cast<std::uint8_t>(count + 1))) ++count;
+  return count;
+}
+
+// The cases put zero bytes and pairs on both sides of 8-byte steps, where
+// a word-wide scan would change words.
 TEST(StringSetExtent, FindsTheEndAndCountsTheStrings) {
   using namespace std::string_view_literals;
   const ExtentCase cases[] = {
@@ -52,20 +62,25 @@ TEST(StringSetExtent, FindsTheEndAndCountsTheStrings) {
       {"single zeros only", bytes_of("abcdefghi\0j\0k"sv), std::nullopt},
   };
   for (const ExtentCase& c : cases) {
-    const auto extent = measure_string_set(c.bytes);
-    ASSERT_EQ(extent.has_value(), c.size.has_value()) << c.name;
-    if (!extent) continue;
-    EXPECT_EQ(extent->size, *c.size) << c.name;
-    EXPECT_EQ(extent->strings, c.strings) << c.name;
+    const auto size = string_set_size(c.bytes);
+    ASSERT_EQ(size.has_value(), c.size.has_value()) << c.name;
+    if (!size) continue;
+    EXPECT_EQ(*size, *c.size) << c.name;
+    EXPECT_EQ(strings_found(c.bytes, *size), c.strings) << c.name;
   }
 }
 
+struct Extent {
+  std::size_t size;
+  std::size_t strings;
+};
+
 // The extent a byte at a time, the plain way.
-std::optional<StringSetExtent> reference_extent(const Bytes& bytes) {
+std::optional<Extent> reference_extent(const Bytes& bytes) {
   std::size_t strings = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] != 0) continue;
-    if (i > 0 && bytes[i - 1] == 0) return StringSetExtent{.size = i + 1, .strings = strings};
+    if (i > 0 && bytes[i - 1] == 0) return Extent{.size = i + 1, .strings = strings};
     if (i > 0) ++strings;
   }
   return std::nullopt;
@@ -80,11 +95,11 @@ TEST(StringSetExtent, AgreesWithAByteByByteScanOnRandomSets) {
     Bytes bytes(random() % 40);
     for (auto& byte : bytes) byte = values[random() % std::size(values)];
     const auto expected = reference_extent(bytes);
-    const auto extent = measure_string_set(bytes);
-    ASSERT_EQ(extent.has_value(), expected.has_value()) << "round " << round;
-    if (!extent) continue;
-    ASSERT_EQ(extent->size, expected->size) << "round " << round;
-    ASSERT_EQ(extent->strings, expected->strings) << "round " << round;
+    const auto size = string_set_size(bytes);
+    ASSERT_EQ(size.has_value(), expected.has_value()) << "round " << round;
+    if (!size) continue;
+    ASSERT_EQ(*size, expected->size) << "round " << round;
+    ASSERT_EQ(strings_found(bytes, *size), expected->strings) << "round " << round;
   }
 }
 

@@ -17,11 +17,11 @@
 namespace tavik {
 namespace {
 
-using testing::blank_structure;
-using testing::hex;
-using testing::Bytes;
-using testing::Structure;
-using testing::table;
+using fixtures::blank_structure;
+using fixtures::hex;
+using fixtures::Bytes;
+using fixtures::Structure;
+using fixtures::table;
 using Steps = std::vector<std::string>;
 
 Bytes concat(Bytes first, const Bytes& second) {
@@ -98,18 +98,18 @@ std::string at_offset(std::size_t offset, const std::string& rest) {
   return "Structure at offset " + std::to_string(offset) + rest;
 }
 
-const Structure BOARD = testing::baseboard_info("B-1");
-const Structure CHASSIS = testing::chassis_info("C-1");
+const Structure BOARD = fixtures::baseboard_info("B-1");
+const Structure CHASSIS = fixtures::chassis_info("C-1");
 
 TEST(StructureWalk, YieldsStructuresInTableOrder) {
-  const auto firmware = testing::sample_firmware();
+  const auto firmware = fixtures::sample_firmware();
   EXPECT_EQ(walk_all(3, 2, firmware.table),
             (Steps{"BaseBoard \"BOARD-1\"", "System \"SYSTEM-1\" uuid 4C5A0211930E47B8A61D007C2FE95831",
                    "Enclosure \"CHASSIS-1\"", "type 127", "end"}));
 }
 
 TEST(StructureWalk, EndOfTableEndsTheWalkFromVersionThree) {
-  const Bytes bytes = table({BOARD, testing::end_of_table(), CHASSIS});
+  const Bytes bytes = table({BOARD, fixtures::end_of_table(), CHASSIS});
   const Steps cut{"BaseBoard \"B-1\"", "type 127", "end"};
   const Steps on{"BaseBoard \"B-1\"", "type 127", "Enclosure \"C-1\"", "end"};
   EXPECT_EQ(walk_all(3, 0, bytes), cut);
@@ -182,7 +182,7 @@ TEST(StructureWalk, ZeroPaddingAfterTheLastStructureEndsTheWalkQuietly) {
 }
 
 TEST(StructureWalk, StructureThatFailsToDecodeIsSteppedOver) {
-  Structure system = testing::system_info("", {}, 1);
+  Structure system = fixtures::system_info("", {}, 1);
   system.strings = {"Only"};
   system.set(0x04, 1).set(0x05, 1).set(0x06, 2);
   EXPECT_EQ(walk_all(2, 8, table({system, CHASSIS})),
@@ -190,8 +190,8 @@ TEST(StructureWalk, StructureThatFailsToDecodeIsSteppedOver) {
 }
 
 TEST(StructureWalk, StringValuesAreTheExactBytes) {
-  const Structure odd = testing::baseboard_info("\xFF\x80 SN-1\t ");
-  const Structure empty = testing::baseboard_info("");
+  const Structure odd = fixtures::baseboard_info("\xFF\x80 SN-1\t ");
+  const Structure empty = fixtures::baseboard_info("");
   EXPECT_EQ(walk_all(2, 8, table({odd, empty})),
             (Steps{"BaseBoard \"\\xFF\\x80 SN-1\\x09 \"", "BaseBoard \"\"", "end"}));
 }

@@ -9,23 +9,22 @@
 #include <vector>
 
 #include "fixture_machine.h"
-#include "mode_cases.h"
 #include "smbios_builder.h"
 
 namespace tavik {
 namespace {
 
-using testing::baseboard_info;
-using testing::bios_with_bad_vendor;
-using testing::chassis_info;
-using testing::end_of_table;
-using testing::fixture_machine;
-using testing::other_structure;
-using testing::SAMPLE_UUID;
-using testing::Structure;
-using testing::system_info;
-using testing::table;
-using testing::Uuid;
+using fixtures::baseboard_info;
+using fixtures::bios_with_bad_vendor;
+using fixtures::chassis_info;
+using fixtures::end_of_table;
+using fixtures::fixture_machine;
+using fixtures::other_structure;
+using fixtures::SAMPLE_UUID;
+using fixtures::Structure;
+using fixtures::system_info;
+using fixtures::table;
+using fixtures::Uuid;
 
 constexpr const char* SAMPLE_TEXT = "4C5A0211930E47B8A61D007C2FE95831";
 constexpr Uuid OTHER_UUID = {0xF0, 0xE1, 0xD2, 0xC3, 0xB4, 0xA5, 0x96, 0x87,
@@ -68,17 +67,11 @@ TEST(SystemUuid, CollectsEveryUuidInTableOrder) {
             (std::vector<SystemUuid>{{OTHER_UUID}, {SAMPLE_UUID}, {OTHER_UUID}}));
 }
 
-TEST(SystemUuid, TakeFollowsVersionAndDecodingRules) {
-  for (const auto& c : testing::uuid_cases()) {
-    EXPECT_EQ(uuid_or_failure(c.major, c.minor, c.structures), c.failure.empty() ? c.uuid_text : c.failure) << c.name;
-  }
-}
-
 // The collection asks again after every error; a structure the walk cannot
 // step past must still end it, without inventing structures behind it.
 TEST(SystemUuid, EndsAtAStructureTheWalkCannotStepPast) {
   const Structure system = system_info("S", SAMPLE_UUID);
-  const Structure runs_past_table = testing::structure_past_the_table();
+  const Structure runs_past_table = fixtures::structure_past_the_table();
   Structure unterminated = other_structure(0x81, 0x41);
   unterminated.with_string_set({'A', 0});
 

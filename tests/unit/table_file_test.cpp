@@ -173,7 +173,7 @@ TEST_F(TableFileTest, FileTheUserMayNotReadIsRefusedAtOpen) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to become an unprivileged user in a child";
   const std::string path = file_with("root-only", bytes_of("secret"), 0600);
   constexpr int COULD_NOT_DROP_RIGHTS = 99;
-  const auto run = testing::run_in_child([&] {
+  const auto run = fixtures::run_in_child([&] {
     constexpr uid_t NOBODY = 65534;
     if (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0) return COULD_NOT_DROP_RIGHTS;
     const auto result = read_table_file(path.c_str(), DMI_TABLE_LONGEST);
@@ -230,7 +230,7 @@ TEST_F(TableFileTest, LogsTheByteCountOnlyAfterAWholeRead) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.verbose ? "verbose" : "not verbose");
-    const auto run = testing::run_in_child([&] {
+    const auto run = fixtures::run_in_child([&] {
       if (!install_log(c.verbose)) return 100;
       for (const std::string& path : {table, missing, empty, folder}) (void)read_table_file(path.c_str(), DMI_TABLE_LONGEST);
       return 0;

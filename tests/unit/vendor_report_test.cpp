@@ -16,14 +16,14 @@
 namespace tavik {
 namespace {
 
-using testing::baseboard_info;
-using testing::chassis_info;
-using testing::end_of_table;
-using testing::fixture_machine;
-using testing::FixtureMachine;
-using testing::SAMPLE_UUID;
-using testing::system_info;
-using testing::table;
+using fixtures::baseboard_info;
+using fixtures::chassis_info;
+using fixtures::end_of_table;
+using fixtures::fixture_machine;
+using fixtures::FixtureMachine;
+using fixtures::SAMPLE_UUID;
+using fixtures::system_info;
+using fixtures::table;
 
 // Keeps every hand-over separately, so a test sees which lines went out and
 // that each went out on its own.
@@ -37,7 +37,7 @@ class CollectingOutput final : public LineOutput {
 constexpr const char* SAMPLE_HID_LINE = "hid = \"F0943DE14781E85F74128E43836211A7\"\n";
 constexpr const char* SAMPLE_UUID_LINE = "system_uuid = \"4C5A0211930E47B8A61D007C2FE95831\"\n";
 
-std::string proc_line() { return "PROC = " + testing::online_cpus_line(); }
+std::string proc_line() { return "PROC = " + fixtures::online_cpus_line(); }
 
 struct ReportRun {
   std::vector<std::string> writes;
@@ -79,7 +79,7 @@ TEST(VendorReport, UuidFailureStopsAfterTheHidLine) {
 }
 
 TEST(VendorReport, CpuCountFailureStopsAfterTheUuidLine) {
-  testing::ProcessorCountOverride no_processors(0);
+  fixtures::ProcessorCountOverride no_processors(0);
   const auto run = report_for(fixture_machine(
       3, 2, table({baseboard_info("BOARD-1"), system_info("SYSTEM-1", SAMPLE_UUID), chassis_info("CHASSIS-1"),
                    end_of_table()})));

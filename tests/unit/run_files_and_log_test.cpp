@@ -1,34 +1,34 @@
 // SPDX-License-Identifier: Apache-2.0
 // SPDX-FileCopyrightText: 2026 The tavik-serial authors
 
-// The two firmware files and the diagnostic log, through the real binary:
-// what is read and in which order, the Debug lines of -v, the Error line of
-// a malformed structure, and every reason an entry point file is refused.
-
+// The two firmware files and the diagnostic log in a whole run, in-process
+// (tool_run.h): what is read and in which order, which failure ends the
+// run, the Debug lines of -v, the Error line of a malformed structure, and
+// every reason an entry point file is refused.
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "md5sum.h"
 #include "entry_point_refusals.h"
+#include "md5sum.h"
 #include "online_cpus.h"
 #include "sandbox_fixture.h"
+#include "tool_run.h"
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 namespace {
 
 std::string line(const std::string& text) { return text + "\n"; }
 
-
-std::string read_line(std::size_t count, const char* path) {
+std::string read_line(std::size_t count, const std::string& path) {
   return "[DEBUG][tavik_serial] Read " + std::to_string(count) + " bytes from " + path + "\n";
 }
 
-std::string reads_of(const Firmware& firmware) {
-  return read_line(firmware.entry_point.size(), SANDBOX_ENTRY_POINT_PATH) +
-         read_line(firmware.table.size(), SANDBOX_TABLE_PATH);
+std::string reads_of(const ToolRun& run, const Firmware& firmware) {
+  return read_line(firmware.entry_point.size(), run.entry_point_path()) +
+         read_line(firmware.table.size(), run.table_path());
 }
 
 std::string extracted_line(const char* what) {
@@ -41,6 +41,10 @@ std::string structure_error_line(const std::string& text) {
 
 std::string no_entry_point_report(const std::string& reason) {
   return "Error: Unable to find a SMBIOS entry point: " + reason + "\n";
+}
+
+std::string missing_file_report(const std::string& path) {
+  return "Error: Can't open " + path + "\n\nCaused by:\n    No such file or directory (os error 2)\n";
 }
 
 Bytes joined(Bytes first, const Bytes& second) {
@@ -59,13 +63,14 @@ Structure healthy_bios() {
   return blank_structure(0, 0x12, {"Vendor", "1.0", "01/02/2003"}).set(0x04, 1).set(0x05, 2).set(0x08, 3);
 }
 
-class EntryPointFile : public SandboxTest {};
+class EntryPointFile : public ToolRunTest {};
 
 TEST_F(EntryPointFile, EveryRefusalIsReportedBeforeTheTableIsRead) {
   // The table file is a directory: had any mode read it before the entry
   // point was accepted, the report would be "Unable to read" the table.
   for (const EntryPointRefusal& c : entry_point_refusals()) {
-    const Sandbox machine = Sandbox().with_entry_point(c.entry_point_file).directory_at(TableFile::Table);
+    ToolRun machine;
+    machine.with_entry_point(c.entry_point_file).directory_at(TableFile::Table);
     for (const auto& argv : {tool({}), tool({"-u"}), tool({"-c"}), tool({"-r"})}) {
       const auto run = machine.run(argv);
       EXPECT_EQ(run.out, "") << c.name << ", " << describe(argv) << run;
@@ -75,7 +80,7 @@ TEST_F(EntryPointFile, EveryRefusalIsReportedBeforeTheTableIsRead) {
     // With -v the entry point file's size is logged, and nothing for the table.
     const auto verbose = machine.run(tool({"-v"}));
     EXPECT_EQ(verbose.err,
-              read_line(c.entry_point_file.size(), SANDBOX_ENTRY_POINT_PATH) + no_entry_point_report(c.reason))
+              read_line(c.entry_point_file.size(), machine.entry_point_path()) + no_entry_point_report(c.reason))
         << c.name << verbose;
   }
 }
@@ -83,17 +88,40 @@ TEST_F(EntryPointFile, EveryRefusalIsReportedBeforeTheTableIsRead) {
 TEST_F(EntryPointFile, AnchorSixteenBytesInIsFound) {
   Firmware tables = sample_firmware();
   tables.entry_point = joined(Bytes(16, 0xAA), tables.entry_point);
-  const auto run = Sandbox().with_firmware(tables).run(tool({"-v"}));
+  ToolRun machine;
+  const auto run = machine.with_firmware(tables).run(tool({"-v"}));
   EXPECT_EQ(run.out, line(SAMPLE_SERIAL)) << run;
-  EXPECT_TRUE(run.err.starts_with(reads_of(tables))) << run;
+  EXPECT_TRUE(run.err.starts_with(reads_of(machine, tables))) << run;
   EXPECT_EQ(run.status, 0) << run;
 }
 
-class DmiTableFile : public SandboxTest {};
+TEST_F(EntryPointFile, MissingFileEndsEveryModeWithItsCause) {
+  // The CPU count needs no table, yet -c reads and checks the tables first.
+  ToolRun machine;
+  for (const auto& argv : {tool({}), tool({"-c"}), tool({"-u"}), tool({"-r"}), tool({"-u", "-c", "-v"})}) {
+    const auto run = machine.run(argv);
+    EXPECT_EQ(run.out, "") << describe(argv) << run;
+    EXPECT_EQ(run.err, missing_file_report(machine.entry_point_path())) << describe(argv) << run;
+    EXPECT_EQ(run.status, 1) << describe(argv) << run;
+  }
+}
+
+TEST_F(EntryPointFile, FailureWithoutCauseIsOneLine) {
+  ToolRun machine;
+  const auto run = machine.with_firmware(sample_firmware()).with_entry_point(Bytes(32, 0)).run(tool({}));
+  EXPECT_EQ(run.out, "") << run;
+  EXPECT_EQ(run.err, "Error: Unable to find a SMBIOS entry point: Input did not contain a valid SMBIOS entry point\n")
+      << run;
+  EXPECT_EQ(run.status, 1) << run;
+}
+
+class DmiTableFile : public ToolRunTest {};
 
 TEST_F(DmiTableFile, EmptyTableHoldsNoStructures) {
   Firmware tables = sample_firmware();
   tables.table.clear();  // the entry point still announces the sample's length
+  ToolRun machine;
+  machine.with_firmware(tables);
   struct Case {
     std::vector<std::string> argv;
     std::string out;
@@ -102,20 +130,20 @@ TEST_F(DmiTableFile, EmptyTableHoldsNoStructures) {
   };
   const Case cases[] = {
       {tool({}), "", "Error: DMI: missing base board\n", 1},
-      {tool({"-v"}), "", reads_of(tables) + "Error: DMI: missing base board\n", 1},
+      {tool({"-v"}), "", reads_of(machine, tables) + "Error: DMI: missing base board\n", 1},
       {tool({"-u"}), "", "Error: DMI contains no system-uuid\n", 1},
       {tool({"-r"}), "hid = \"\"\n", "Error: DMI contains no system-uuid\n", 1},
       {tool({"-c"}), online_cpus_line(), "", 0},
   };
   for (const Case& c : cases) {
-    const auto run = Sandbox().with_firmware(tables).run(c.argv);
+    const auto run = machine.run(c.argv);
     EXPECT_EQ(run.out, c.out) << describe(c.argv) << run;
     EXPECT_EQ(run.err, c.err) << describe(c.argv) << run;
     EXPECT_EQ(run.status, c.status) << describe(c.argv) << run;
   }
 }
 
-class DiagnosticLog : public SandboxTest {};
+class DiagnosticLog : public ToolRunTest {};
 
 TEST_F(DiagnosticLog, VerboseSerialRunLogsBothReadsThenEachStructureInTableOrder) {
   // A "_SM_" entry point (31 bytes) this time; two base boards, the second
@@ -123,21 +151,26 @@ TEST_F(DiagnosticLog, VerboseSerialRunLogsBothReadsThenEachStructureInTableOrder
   const Firmware tables = firmware(2, 8,
                                    table({system_info("S-1", SAMPLE_UUID), healthy_bios(), chassis_info("C-1"),
                                           baseboard_info("B-1"), baseboard_info("B-2", 0x22), end_of_table()}));
-  const std::string log = reads_of(tables) + extracted_line("system") + extracted_line("enclosure") +
-                          extracted_line("baseboard") + extracted_line("baseboard");
+  ToolRun machine;
+  machine.with_firmware(tables);
+  const std::string walk = extracted_line("system") + extracted_line("enclosure") + extracted_line("baseboard") +
+                           extracted_line("baseboard");
+  const std::string log = reads_of(machine, tables) + walk;
   const std::string serial = line(expected_serial("B-2", "S-1", "C-1"));
 
-  const auto verbose = Sandbox().with_firmware(tables).run(tool({"-v"}));
+  const auto verbose = machine.run(tool({"-v"}));
   EXPECT_EQ(verbose.out, serial) << verbose;
   EXPECT_EQ(verbose.err, log) << verbose;
   EXPECT_EQ(verbose.status, 0) << verbose;
 
-  // Both streams in one pipe: every log line is out before the result.
-  const auto merged = Sandbox().with_firmware(tables).with_stderr(Stream::IntoStdout).run(tool({"-v"}));
-  EXPECT_EQ(merged.out, log + serial) << merged;
+  // Both streams in one file: every log line is out before the result.
+  ToolRun merged_machine;
+  merged_machine.with_firmware(tables).with_stderr_into_stdout();
+  const auto merged = merged_machine.run(tool({"-v"}));
+  EXPECT_EQ(merged.out, reads_of(merged_machine, tables) + walk + serial) << merged;
 
   // Without -v the same run is silent on standard error.
-  const auto quiet = Sandbox().with_firmware(tables).run(tool({}));
+  const auto quiet = machine.run(tool({}));
   EXPECT_EQ(quiet.out, serial) << quiet;
   EXPECT_EQ(quiet.err, "") << quiet;
 }
@@ -148,6 +181,8 @@ TEST_F(DiagnosticLog, UuidAndCpuRunsLogOnlyTheReads) {
   const Firmware tables = firmware(3, 2,
                                    table({bios_with_bad_vendor(), baseboard_info("B-1"),
                                           system_info("S-1", SAMPLE_UUID), chassis_info("C-1"), end_of_table()}));
+  ToolRun machine;
+  machine.with_firmware(tables);
   struct Case {
     std::vector<std::string> argv;
     std::string out;
@@ -158,9 +193,9 @@ TEST_F(DiagnosticLog, UuidAndCpuRunsLogOnlyTheReads) {
       {tool({"-v", "-u", "-c"}), line(SAMPLE_UUID_TEXT)},
   };
   for (const Case& c : cases) {
-    const auto run = Sandbox().with_firmware(tables).run(c.argv);
+    const auto run = machine.run(c.argv);
     EXPECT_EQ(run.out, c.out) << describe(c.argv) << run;
-    EXPECT_EQ(run.err, reads_of(tables)) << describe(c.argv) << run;
+    EXPECT_EQ(run.err, reads_of(machine, tables)) << describe(c.argv) << run;
     EXPECT_EQ(run.status, 0) << describe(c.argv) << run;
   }
 }
@@ -191,18 +226,20 @@ TEST_F(DiagnosticLog, StructureErrorAfterACompleteIdentityIsLoggedAndTheRunSucce
     std::vector<Structure> structures = identity;
     structures.push_back(c.malformed);
     const Firmware tables = firmware(2, 7, table(structures));
+    ToolRun machine;
+    machine.with_firmware(tables);
 
-    const auto run = Sandbox().with_firmware(tables).run(tool({}));
+    const auto run = machine.run(tool({}));
     EXPECT_EQ(run.out, serial) << c.name << run;
     EXPECT_EQ(run.err, structure_error_line(c.error_text)) << c.name << run;
     EXPECT_EQ(run.status, 0) << c.name << run;
 
-    const auto verbose = Sandbox().with_firmware(tables).run(tool({"-v"}));
-    EXPECT_EQ(verbose.err, reads_of(tables) + extracted_line("baseboard") + extracted_line("system") +
+    const auto verbose = machine.run(tool({"-v"}));
+    EXPECT_EQ(verbose.err, reads_of(machine, tables) + extracted_line("baseboard") + extracted_line("system") +
                                extracted_line("enclosure") + structure_error_line(c.error_text))
         << c.name << verbose;
   }
 }
 
 }  // namespace
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures
