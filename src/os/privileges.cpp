@@ -72,6 +72,26 @@ std::unexpected<ErrorChain> refusal(const char* message, int error) {
   return std::unexpected(ErrorChain::with_cause(message, error));
 }
 
+// Whether the effective set holds `capability`; a process that cannot tell
+// is taken to hold it, so that its refusals stay refusals.
+bool holds_effective(int capability) {
+  __user_cap_header_struct header = this_thread();
+  CapabilityWords held = {};
+  if (::syscall(SYS_capget, &header, held) != 0) return true;
+  const auto word = static_cast<std::size_t>(CAP_TO_INDEX(capability));
+  return (held[word].effective & CAP_TO_MASK(capability)) != 0;
+}
+
+// A refusal that leaves the run as it is rather than stopping it: the id
+// or group is not mapped in this user namespace (EINVAL), or the process
+// was never given the capability that the change needs (EPERM without
+// it), as when a container runs root with every capability dropped. Uid 0
+// then stays, but it holds no capability and, with no_new_privs, can gain
+// none back: it is what its caller chose to start.
+bool refusal_leaves_ids_as_started(int error, int needed_capability) {
+  return error == EINVAL || (error == EPERM && !holds_effective(needed_capability));
+}
+
 // Root in the first user namespace owns every root file whatever its
 // capabilities, and an exec would hand it every capability again; 65534
 // owns nothing that matters. Groups first, then the group id, then the
@@ -82,13 +102,17 @@ std::unexpected<ErrorChain> refusal(const char* message, int error) {
 std::expected<void, ErrorChain> leave_root() {
   if (::setgroups(0, nullptr) != 0) {
     const int error = errno;
-    if (error != EPERM || !supplementary_groups_locked()) return refusal("Unable to drop supplementary groups", error);
+    if (!(error == EPERM && supplementary_groups_locked()) && !refusal_leaves_ids_as_started(error, CAP_SETGID)) {
+      return refusal("Unable to drop supplementary groups", error);
+    }
   }
-  if (::setresgid(UNPRIVILEGED_GID, UNPRIVILEGED_GID, UNPRIVILEGED_GID) != 0 && errno != EINVAL) {
-    return refusal("Unable to drop the group id", errno);
+  if (::setresgid(UNPRIVILEGED_GID, UNPRIVILEGED_GID, UNPRIVILEGED_GID) != 0) {
+    const int error = errno;
+    if (!refusal_leaves_ids_as_started(error, CAP_SETGID)) return refusal("Unable to drop the group id", error);
   }
-  if (::setresuid(UNPRIVILEGED_UID, UNPRIVILEGED_UID, UNPRIVILEGED_UID) != 0 && errno != EINVAL) {
-    return refusal("Unable to drop the user id", errno);
+  if (::setresuid(UNPRIVILEGED_UID, UNPRIVILEGED_UID, UNPRIVILEGED_UID) != 0) {
+    const int error = errno;
+    if (!refusal_leaves_ids_as_started(error, CAP_SETUID)) return refusal("Unable to drop the user id", error);
   }
   return {};
 }

@@ -17,13 +17,18 @@ namespace tavik {
 // - no_new_privs is set, so that no exec grants a privilege back (set-user-ID
 //   bits, file capabilities, root's full sets);
 // - the capability sets are emptied (drop_all_capabilities).
-// Two refusals are accepted, both from a user namespace that is not the
-// first, whose root is not the host's root: an id that the namespace does
-// not map (EINVAL), and supplementary groups that it locks (setgroups gives
-// EPERM while /proc/self/setgroups says "deny"). Any other refusal fails
-// with its own "Unable to drop ..." message over the operating-system
-// error, so that nothing is decoded with a privilege meant to be gone. A
-// process that is not root and holds no capability always succeeds.
+// Three refusals are accepted, since none leaves a privilege that the
+// process was given: from a user namespace that is not the first, whose
+// root is not the host's root, an id that the namespace does not map
+// (EINVAL) and supplementary groups that it locks (setgroups gives EPERM
+// while /proc/self/setgroups says "deny"); and EPERM from a root that was
+// started without the capability that the change needs (CAP_SETGID,
+// CAP_SETUID), as a container run with every capability dropped is. Such a
+// run keeps uid 0 with no capability and no way to gain one. Any other
+// refusal fails with its own "Unable to drop ..." message over the
+// operating-system error, so that nothing is decoded with a privilege
+// meant to be gone. A process that is not root and holds no capability
+// always succeeds.
 std::expected<void, ErrorChain> drop_privileges();
 
 // Empties the effective, permitted and inheritable capability sets of the

@@ -154,6 +154,31 @@ TEST_F(LeastPrivilege, RootOfAUserNamespaceKeepsItsIdsAndHoldsNothing) {
   }
 }
 
+// Root started without any capability, as a container run with every
+// capability dropped: it still reads root's 0400 tables, as their owner,
+// but cannot change its ids. It keeps uid 0, with no capability and
+// no_new_privs, so nothing can give it one back; the answer is the same.
+TEST_F(LeastPrivilege, RootWithoutCapabilitiesKeepsUidZeroAndHoldsNothing) {
+  if (const auto reason = system_calls_unwatchable_reason()) GTEST_SKIP() << *reason;
+  if (const auto& reason = user_switch_unavailable_reason()) GTEST_SKIP() << *reason;
+  for (const ModeCase& mode : every_reading_mode()) {
+    const std::string context = describe(mode.arguments);
+    std::optional<Credentials> seen;
+    Sandbox sandbox;
+    sandbox.with_firmware(sample_firmware())
+        .with_mode(TableFile::EntryPoint, 0400)
+        .with_mode(TableFile::Table, 0400)
+        .with_groups({0})
+        .with_every_capability_dropped();
+    const auto run = watch_capabilities(sandbox, seen).run(tool(mode.arguments));
+    expect_no_capabilities(seen, context);
+    expect_ids(seen, four_times(0), four_times(0), "0 ", context);  // the status line ends each group with a space
+    EXPECT_EQ(run.out, mode.out) << context << run;
+    EXPECT_EQ(run.err, "") << context << run;
+    EXPECT_EQ(run.status, 0) << context << run;
+  }
+}
+
 // Runs as an unprivileged user, as on a real machine.
 class LeastPrivilegeAsUser : public LeastPrivilege {
  protected:

@@ -398,6 +398,11 @@ Sandbox& Sandbox::with_stdin_path_only() {
   return *this;
 }
 
+Sandbox& Sandbox::with_every_capability_dropped() {
+  empty_bounding_set_ = true;
+  return *this;
+}
+
 Sandbox& Sandbox::in_user_namespace() {
   own_user_namespace_ = true;
   return *this;
@@ -508,6 +513,7 @@ RunResult Sandbox::start(const std::vector<std::string>* argv) const {
   plan.uid_map = uid_map.c_str();
   plan.gid_map = gid_map.c_str();
   plan.own_user_namespace = own_user_namespace_;
+  plan.empty_bounding_set = empty_bounding_set_;
   if (refused_call_) {
     plan.refused_call = refused_call_->first;
     plan.refused_error = refused_call_->second;

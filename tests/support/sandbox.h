@@ -172,6 +172,10 @@ class Sandbox {
   // other id exists there, and the supplementary groups, whatever the test
   // process had, cannot be changed.
   Sandbox& in_user_namespace();
+  // Runs the program as root (the test process's ids) with an empty
+  // capability bounding set: uid 0 with no capability, as a container
+  // started with every capability dropped. Needs a root test process.
+  Sandbox& with_every_capability_dropped();
   // Makes every call of the system call `number` (SYS_capset, ...) by the
   // program fail with `error`, through a seccomp filter set up before the
   // user switch (so that a file capability still applies to the program);
@@ -225,6 +229,7 @@ class Sandbox {
   bool stdin_closed_ = false;
   bool stdin_path_only_ = false;
   bool own_user_namespace_ = false;
+  bool empty_bounding_set_ = false;
   std::optional<std::pair<long, int>> refused_call_;  // number, error
   Stream stdout_ = Stream::Captured;
   Stream stderr_ = Stream::Captured;

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/audit.h>
+#include <linux/capability.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sched.h>
@@ -216,6 +217,19 @@ void set_limits(const ChildPlan& plan) {
   }
 }
 
+// After the limits, whose raising needs a capability. Root's exec gives it
+// the bounding set, so an empty one starts the program as uid 0 with no
+// capability at all, as a container started with every capability
+// dropped does.
+void empty_bounding_set(const ChildPlan& plan) {
+  if (!plan.empty_bounding_set) return;
+  for (int capability = 0; capability <= CAP_LAST_CAP; ++capability) {
+    if (::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0 && errno != EINVAL) {
+      fail(plan, SetupStep::DropBoundingSet, errno);
+    }
+  }
+}
+
 }  // namespace
 
 std::string_view setup_step_text(SetupStep step) {
@@ -238,6 +252,7 @@ std::string_view setup_step_text(SetupStep step) {
     case SetupStep::RefuseSystemCall: return "refuse a system call (seccomp filter)";
     case SetupStep::SwitchUser: return "switch to the requested user";
     case SetupStep::SetLimit: return "set a resource limit";
+    case SetupStep::DropBoundingSet: return "empty the capability bounding set";
     case SetupStep::Execute: return "execute the program";
   }
   return "set up the sandbox";
@@ -253,6 +268,7 @@ void run_sandbox_child(const ChildPlan& plan) {
   refuse_system_call(plan);
   switch_user(plan);
   set_limits(plan);
+  empty_bounding_set(plan);
   if (plan.program_fd < 0) ::_exit(0);
   if (plan.program_path != nullptr) {
     ::execve(plan.program_path, plan.argv, plan.envp);

@@ -34,6 +34,9 @@ struct ChildPlan {
   const char* gid_map = nullptr;
   // Enter that user namespace even where a mount namespace alone would do.
   bool own_user_namespace = false;
+  // Empty the capability bounding set last, so that the exec grants root
+  // nothing.
+  bool empty_bounding_set = false;
 
   bool make_tables_directory = false;  // /sys/firmware/dmi/tables
   ChildFile files[2];
@@ -95,6 +98,7 @@ enum class SetupStep : int {
   RefuseSystemCall,
   SwitchUser,
   SetLimit,
+  DropBoundingSet,
   Execute,
 };
 
