@@ -8,8 +8,8 @@
 # 1. Installs the Debian packages listed in scripts/build.packages that are
 #    missing (apt-get, through sudo when not root). Nothing else is
 #    installed: the tool stays in the build tree.
-# 2. Builds the release build in build/release (TAVIK_RELEASE_BUILD_DIR
-#    chooses another folder).
+# 2. Builds the release build in build/release (preset release of
+#    CMakePresets.json).
 # 3. Runs the tool for real on this machine: its version line, then its
 #    default mode, the machine serial number. Reading the firmware tables
 #    needs root (CAP_DAC_OVERRIDE); whatever the tool answers, an error
@@ -25,7 +25,7 @@
 set -uo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${TAVIK_RELEASE_BUILD_DIR:-$repo/build/release}"
+build="$repo/build/release"
 tables_dir=/sys/firmware/dmi/tables
 
 source "$repo/scripts/install-packages.sh"
@@ -40,8 +40,9 @@ show_tool_run() {
 install_missing_packages "$repo/scripts/build.packages" || exit 1
 
 echo "== building the release build in $build"
-cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVIK_BUILD_DEMO=ON >/dev/null || exit 1
-cmake --build "$build" --target tavik-serial || exit 1
+cd "$repo" || exit 1
+cmake --preset release >/dev/null || exit 1
+cmake --build --preset release --target tavik-serial || exit 1
 tool="$build/src/tavik-serial"
 
 echo
@@ -62,5 +63,5 @@ echo "This machine has no $tables_dir/ (as in many containers and some virtual"
 echo "machines), so the error report above is the tool's honest answer here."
 echo
 echo "== tavik-serial on a SAMPLE table (made up, not this machine's)"
-cmake --build "$build" --target sample-table-demo >/dev/null || exit 1
+cmake --build --preset release --target sample-table-demo >/dev/null || exit 1
 "$build/tools/sample-table-demo" "$tool"

@@ -10,33 +10,34 @@
 # 1. Adds arm64 to dpkg's architectures when it is missing
 #    (dpkg --add-architecture arm64), then installs the missing packages of
 #    scripts/build-arm64.packages (apt-get, through sudo when not root).
-# 2. Builds the release build in build/release-arm64 (TAVIK_ARM64_BUILD_DIR
-#    chooses another folder) with cmake/toolchains/aarch64-linux-gnu.cmake.
+# 2. Builds the release build in build/release-arm64 (preset release-arm64,
+#    with cmake/toolchains/aarch64-linux-gnu.cmake).
 # The binary is build/release-arm64/src/tavik-serial; `cpack -G DEB` in that
 # folder packages it as tavik-serial_<version>_arm64.deb.
 #
 # On an arm64 machine there is nothing to cross: it installs the packages
-# of scripts/build.packages and builds natively, as the ordinary commands
-# of the README do. Running it again rebuilds only what changed.
+# of scripts/build.packages and builds natively the preset release, in
+# build/release, as the ordinary commands of the README do. Running it
+# again rebuilds only what changed.
 set -uo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${TAVIK_ARM64_BUILD_DIR:-$repo/build/release-arm64}"
-
 if [[ "$(dpkg --print-architecture)" == arm64 ]]; then
   package_list="$repo/scripts/build.packages"
-  cross=()
+  preset=release
 else
   package_list="$repo/scripts/build-arm64.packages"
-  cross=("-DCMAKE_TOOLCHAIN_FILE=$repo/cmake/toolchains/aarch64-linux-gnu.cmake")
+  preset=release-arm64
 fi
+build="$repo/build/$preset"
 
 source "$repo/scripts/install-packages.sh"
 
 install_missing_packages "$package_list" || exit 1
 
 echo "== building the arm64 release build in $build"
-cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${cross[@]}" >/dev/null || exit 1
-cmake --build "$build" --target tavik-serial || exit 1
+cd "$repo" || exit 1
+cmake --preset "$preset" >/dev/null || exit 1
+cmake --build --preset "$preset" --target tavik-serial || exit 1
 echo "== built $build/src/tavik-serial"
 readelf -h "$build/src/tavik-serial" | grep -E '^ +(Class|Machine):'

@@ -41,24 +41,23 @@ for stage in "${selected[@]}"; do
 done
 install_missing_packages "${lists[@]}" || exit 1
 
-passed=0
-failed=0
-failed_names=()
+# Each stage reports its own checks (through ctest where it runs any); this
+# loop only says which stages failed.
+failed=()
 for stage in "${selected[@]}"; do
   name="$(basename "$stage" .sh)"
   echo "== stage $name"
   start=$SECONDS
   if bash "$stage"; then
-    passed=$((passed + 1))
     echo "== stage $name passed ($((SECONDS - start)) s)"
   else
-    failed=$((failed + 1))
-    failed_names+=("$name")
+    failed+=("$name")
     echo "== stage $name FAILED ($((SECONDS - start)) s)"
   fi
 done
 
-echo
-((failed)) && echo "failed stages: ${failed_names[*]}"
-echo "stages: $passed passed, $failed failed"
-((failed == 0))
+if ((${#failed[@]})); then
+  echo "failed stages: ${failed[*]}"
+  exit 1
+fi
+echo "every stage passed"

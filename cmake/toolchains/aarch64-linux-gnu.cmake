@@ -4,9 +4,9 @@
 # packages: g++-aarch64-linux-gnu, and the arm64 libraries (nettle-dev:arm64,
 # libgtest-dev:arm64) installed beside the machine's own under
 # /usr/lib/aarch64-linux-gnu. A native arm64 build needs no toolchain file.
+# The presets release-arm64 and tests-arm64 use it:
 #
-#   cmake -S . -B build/release-arm64 -G Ninja -DCMAKE_BUILD_TYPE=Release \
-#         -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake
+#   cmake --preset release-arm64
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 

@@ -6,16 +6,15 @@
 # release builds. Then what the binary carries (copyright, Built-Using,
 # SPDX bill of materials), the zsh and fish completions, and the RPM
 # package (rpmlint, a scratch-root install cycle, reproducibility), for
-# this machine's architecture and for the arm64 cross build. Builds the release in build/packaging unless
-# TAVIK_PACKAGING_BUILD_DIR names another folder.
+# this machine's architecture and for the arm64 cross build. Packages the
+# release builds of the presets release and release-arm64.
 set -uo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build="${TAVIK_PACKAGING_BUILD_DIR:-$repo/build/packaging}"
+build="$repo/build/release"
 checks="$repo/tests/packaging"
+source "$repo/scripts/presets.sh"
 
-cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVIK_WERROR=ON \
-  -DTAVIK_INSTALL_SETCAP=OFF >/dev/null &&
-  cmake --build "$build" &&
+build_preset release &&
   rm -f "$build"/tavik-serial_*.deb "$build"/tavik-serial-*.rpm &&
   (cd "$build" && cpack -G DEB && cpack -G RPM) || exit 1
 binary="$build/src/tavik-serial"
@@ -36,15 +35,13 @@ run shell_completion_test.sh "$binary"
 run rpm_test.sh "$build"
 run rpm_reproducible_test.sh "$repo"
 
-# The arm64 packages, from a cross build in a folder of its own. It needs
+# The arm64 packages, from the arm64 release build. It needs
 # Debian's arm64 multiarch packages; without them it is skipped, saying so.
-arm64_build="${TAVIK_PACKAGING_ARM64_BUILD_DIR:-$repo/build/packaging-arm64}"
+arm64_build="$repo/build/release-arm64"
 if command -v aarch64-linux-gnu-g++ >/dev/null &&
   dpkg-query -W -f='${Status}' nettle-dev:arm64 2>/dev/null | grep -q 'ok installed'; then
   echo "== arm64 cross build ($arm64_build)"
-  if cmake -S "$repo" -B "$arm64_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVIK_WERROR=ON \
-    -DTAVIK_INSTALL_SETCAP=OFF -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchains/aarch64-linux-gnu.cmake" >/dev/null &&
-    cmake --build "$arm64_build" &&
+  if build_preset release-arm64 &&
     rm -f "$arm64_build"/tavik-serial_*.deb "$arm64_build"/tavik-serial-*.rpm &&
     (cd "$arm64_build" && cpack -G DEB && cpack -G RPM) >/dev/null; then
     run bill_of_materials_test.sh "$arm64_build" "$(ls "$arm64_build"/tavik-serial_*.deb)"

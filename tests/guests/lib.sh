@@ -171,3 +171,18 @@ uuid_hex() {
   done
   printf '%s' "$hex"
 }
+
+# emulators_can_run: whether QEMU's system emulators start on this machine.
+# Both or neither: a machine where only one of them starts has a broken
+# install, which is an error (it ends the script), never a reason to skip.
+emulators_can_run() {
+  local emulator missing=()
+  for emulator in qemu-system-x86_64 qemu-system-aarch64; do
+    echo quit | timeout 60 "$emulator" -machine none -nodefaults -no-user-config \
+      -display none -monitor stdio >/dev/null 2>&1 || missing+=("$emulator")
+  done
+  ((${#missing[@]} == 0)) && return 0
+  ((${#missing[@]} == 2)) && return 1
+  echo "error: ${missing[*]} cannot run, though the other emulator can" >&2
+  exit 1
+}

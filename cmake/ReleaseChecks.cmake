@@ -1,0 +1,69 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
+# The script checks of a release build, run by ctest on this build's
+# binary, each group under its label:
+#   hardening  what the binary carries (tests/hardening), and that it starts
+#   docs       the man page and the bash, zsh and fish completions against
+#              the binary's own usage text (tests/packaging)
+#   guests     the release binaries on real firmware in emulated guests
+#              (tests/guests), from an amd64 machine
+#
+#   ctest --preset release -L hardening
+#
+# A check that cannot run here exits 77 (or, for the packaging checks,
+# prints a SKIP line) and ctest reports it skipped, with its reason in the
+# output.
+set(tavik_tests "${PROJECT_SOURCE_DIR}/tests")
+
+add_test(NAME hardening COMMAND bash "${tavik_tests}/hardening/check_release_binary.sh" "${CMAKE_BINARY_DIR}")
+if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  add_test(NAME release-binary-starts COMMAND sh -c
+    "echo 'SKIP: no emulator for ${CMAKE_SYSTEM_PROCESSOR} binaries (qemu-user-static)'; exit 77")
+else()
+  # A target as the command: ctest starts a cross build's binary through
+  # the emulator.
+  add_test(NAME release-binary-starts COMMAND tavik-serial -V)
+endif()
+set_tests_properties(hardening release-binary-starts PROPERTIES LABELS hardening SKIP_RETURN_CODE 77)
+
+# The documentation checks run the binary itself to read its usage text.
+if(NOT CMAKE_CROSSCOMPILING)
+  foreach(check man_page completion shell_completion)
+    add_test(NAME ${check} COMMAND bash "${tavik_tests}/packaging/${check}_test.sh" "$<TARGET_FILE:tavik-serial>")
+    set_tests_properties(${check} PROPERTIES LABELS docs SKIP_REGULAR_EXPRESSION "  SKIP ")
+  endforeach()
+endif()
+
+# Guests: each firmware boots twice, with a complete identity and with a
+# base board serial that cannot be read. The amd64 firmwares boot this
+# build's binary; the arm64 one boots TAVIK_ARM64_GUEST_BINARY, the
+# arm64 release build's (the release preset names it).
+if(NOT CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
+  set(TAVIK_ARM64_GUEST_BINARY "" CACHE FILEPATH "The arm64 release binary that the arm64 guests boot")
+  set(tavik_guests_work "${CMAKE_BINARY_DIR}/guests")
+  foreach(arch amd64 arm64)
+    if(arch STREQUAL amd64)
+      set(tool "$<TARGET_FILE:tavik-serial>")
+    else()
+      set(tool "${TAVIK_ARM64_GUEST_BINARY}")
+    endif()
+    add_test(NAME guests-prepare-${arch}
+      COMMAND bash "${tavik_tests}/guests/prepare-guest.sh" ${arch} "${tool}" "${tavik_guests_work}")
+    set_tests_properties(guests-prepare-${arch} PROPERTIES
+      LABELS guests FIXTURES_SETUP guests-${arch} SKIP_RETURN_CODE 77)
+  endforeach()
+  # FIRMWARE ANCHOR ARCH: the entry point each firmware publishes.
+  set(tavik_guests seabios _SM_ amd64 ovmf _SM3_ amd64 edk2 _SM3_ arm64)
+  while(tavik_guests)
+    list(POP_FRONT tavik_guests firmware anchor arch)
+    foreach(tables complete no-serial)
+      add_test(NAME guest-${firmware}-${tables}
+        COMMAND bash "${tavik_tests}/guests/guest_test.sh" ${firmware} ${anchor} ${tables} ${arch}
+                "${tavik_guests_work}" "${PROJECT_SOURCE_DIR}")
+      # A hung guest is stopped by boot-guest.sh after 300 s; the check
+      # after it needs little more.
+      set_tests_properties(guest-${firmware}-${tables} PROPERTIES
+        LABELS guests FIXTURES_REQUIRED guests-${arch} SKIP_RETURN_CODE 77 TIMEOUT 420)
+    endforeach()
+  endwhile()
+endif()
