@@ -38,7 +38,7 @@ start=$SECONDS
 run image_test.sh "$repo" "$work/podman" "$work/images"
 echo "   ($((SECONDS - start)) s)"
 if [[ " ${failed[*]} " != *" image_test.sh "* ]]; then
-  for check in podman_test.sh docker_test.sh; do
+  for check in podman_test.sh docker_test.sh podman_rootless_test.sh; do
     start=$SECONDS
     case $check in
       podman_test.sh) run "$check" "$work/podman" "$work/tables" "$release/src/tavik-serial" ;;

@@ -80,13 +80,18 @@ expect_failed_run() {
   fi
 }
 
+# The one stand-in for the host's sysfs: an empty tmpfs on /sys/firmware.
+# A container's /sys is a fresh sysfs, and on a machine without firmware
+# tables it has no dmi/tables folder to mount the tables on, nor can the
+# engine make one in the read-only sysfs. Podman would copy the folder's
+# sysfs files into the tmpfs, which a rootless engine may not read, unless
+# told not to (notmpcopyup); Docker copies nothing.
+sysfs_standin=(--mount type=tmpfs,destination=/sys/firmware)
+
 # container_run PREFIX TABLES OPTION... -- IMAGE ARGS...: the README's run
 # command, captured: the folder TABLES, standing in for the host's
 # /sys/firmware/dmi/tables, bound read-only at that path and the engine's
-# mask lifted, with OPTION... added. The one stand-in for the host's sysfs
-# is the tmpfs on /sys/firmware: a container's /sys is a fresh sysfs, and
-# on a machine without firmware tables it has no dmi/tables folder to
-# mount on, nor can the engine make one in the read-only sysfs.
+# mask lifted, with OPTION... added, and the stand-in above.
 container_run() {
   local prefix=$1 tables=$2
   shift 2
@@ -96,8 +101,7 @@ container_run() {
     shift
   done
   shift
-  capture "$prefix" "${engine[@]}" run --rm --network none "${unmask[@]}" \
-    --mount type=tmpfs,destination=/sys/firmware \
+  capture "$prefix" "${engine[@]}" run --rm --network none "${unmask[@]}" "${sysfs_standin[@]}" \
     --volume "$tables:/sys/firmware/dmi/tables:ro" "${options[@]}" "$@"
 }
 

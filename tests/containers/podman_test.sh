@@ -23,6 +23,7 @@ trap 'rm -rf "$work"' EXIT
 use_private_podman "$podman_dir"
 engine=(podman)
 unmask=(--security-opt unmask=/sys/firmware)
+sysfs_standin=(--mount type=tmpfs,destination=/sys/firmware,notmpcopyup)
 # The manifest list, as a user who built or pulled it names it: podman
 # picks this machine's image from it.
 image=tavik-serial
