@@ -27,6 +27,7 @@ sysfs_standin=(--mount type=tmpfs,destination=/sys/firmware,notmpcopyup)
 # The manifest list, as a user who built or pulled it names it: podman
 # picks this machine's image from it.
 image=tavik-serial
+version=$("$binary" -V | cut -d' ' -f2)
 
 # The host's tables: a world-readable folder of root-only files.
 tables="$work/tables"
@@ -62,12 +63,13 @@ outside_run "$tables" "$work/outside" "$binary" -c
 container_run "$work/limited" "$tables" --cpus 1 --cpuset-cpus 0 -- "$image" -c
 expect_same_run "-c with --cpus 1 --cpuset-cpus 0: the host's online CPUs" "$work/outside" "$work/limited"
 
-# The arm64 image of the same list, where the kernel hands arm64 programs
-# to the emulator (binfmt_misc).
+# The arm64 image, where the kernel hands arm64 programs to the emulator
+# (binfmt_misc). Podman 4.3 picks this machine's image from a local list
+# whatever --platform says: the other one is run by its own name.
 if [[ -e /proc/sys/fs/binfmt_misc/qemu-aarch64 ]] && grep -qx enabled /proc/sys/fs/binfmt_misc/qemu-aarch64; then
   for mode in "" -r; do
     outside_run "$tables" "$work/outside" "$binary" ${mode:+"$mode"}
-    container_run "$work/arm64" "$tables" --platform linux/arm64 -- "$image" ${mode:+"$mode"}
+    container_run "$work/arm64" "$tables" --platform linux/arm64 -- "$image:$version-arm64" ${mode:+"$mode"}
     expect_same_run "arm64 image under the emulator, ${mode:-default mode}" "$work/outside" "$work/arm64"
   done
 else
