@@ -73,6 +73,8 @@ check_same_serial_twice "$tables" "$image" "$binary"
 container_run "$work/user" "$tables" --user 65534:65534 --cap-add DAC_READ_SEARCH -- "$image"
 expect_failed_run "user 65534, even with --cap-add DAC_READ_SEARCH, may not read the tables" "$work/user" \
   "$permission_error"
+container_run "$work/user" "$tables" --user 65534:65534 -- "$image"
+expect_failed_run "user 65534 without the capability may not either" "$work/user" "$permission_error"
 
 outside_run "$tables" "$work/outside" "$binary" -r
 container_run "$work/locked" "$tables" --read-only --cap-drop all -- "$image" -r
