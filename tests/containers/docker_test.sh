@@ -54,13 +54,9 @@ fi
 unmask=(--security-opt systempaths=unconfined)
 image=tavik-serial
 
-"${engine[@]}" load --quiet --input "$archives/tavik-serial-amd64.tar" >"$work/load.log" 2>&1 &&
-  "${engine[@]}" tag "$(sed -n 's/^Loaded image: //p' "$work/load.log")" "$image" ||
-  { fail "docker load" "$(cat "$work/load.log")"; finish; exit 1; }
-
+load_image "$archives/tavik-serial-amd64.tar" "$image" || { finish; exit 1; }
 tables="$work/tables"
-mkdir -m 0755 "$tables"
-install -m 0400 -o root -g root "$tables_source/smbios_entry_point" "$tables_source/DMI" "$tables/"
+lay_out_host_tables "$tables" "$tables_source" || exit 1
 
 echo "== docker $("${engine[@]}" version --format '{{.Server.Version}}')"
 check_default_run "$image"
@@ -76,22 +72,11 @@ expect_failed_run "user 65534, even with --cap-add DAC_READ_SEARCH, may not read
 container_run "$work/user" "$tables" --user 65534:65534 -- "$image"
 expect_failed_run "user 65534 without the capability may not either" "$work/user" "$permission_error"
 
-outside_run "$tables" "$work/outside" "$binary" -r
-container_run "$work/locked" "$tables" --read-only --cap-drop all -- "$image" -r
-expect_same_run "root with --read-only --cap-drop all reads root's 0400 tables" "$work/outside" "$work/locked"
+check_rootful_limits "$tables" "$image" "$binary"
 
-outside_run "$tables" "$work/outside" "$binary" -c
-container_run "$work/limited" "$tables" --cpus 1 --cpuset-cpus 0 -- "$image" -c
-expect_same_run "-c with --cpus 1 --cpuset-cpus 0: the host's online CPUs" "$work/outside" "$work/limited"
-
-if [[ -e /proc/sys/fs/binfmt_misc/qemu-aarch64 ]] && grep -qx enabled /proc/sys/fs/binfmt_misc/qemu-aarch64; then
-  "${engine[@]}" load --quiet --input "$archives/tavik-serial-arm64.tar" >"$work/load.log" 2>&1 &&
-    "${engine[@]}" tag "$(sed -n 's/^Loaded image: //p' "$work/load.log")" "$image:arm64" ||
-    fail "docker load (arm64)" "$(cat "$work/load.log")"
+if arm64_emulated && load_image "$archives/tavik-serial-arm64.tar" "$image:arm64"; then
   outside_run "$tables" "$work/outside" "$binary"
   container_run "$work/arm64" "$tables" --platform linux/arm64 -- "$image:arm64"
   expect_same_run "arm64 image under the emulator" "$work/outside" "$work/arm64"
-else
-  echo "  SKIP arm64 image: no qemu-aarch64 handler registered in /proc/sys/fs/binfmt_misc here"
 fi
 finish

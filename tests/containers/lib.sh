@@ -166,3 +166,46 @@ CONF
     TMPDIR="$folder/tmp")
   export "${podman_env[@]}"
 }
+
+# lay_out_host_tables FOLDER SOURCE: FOLDER becomes what the host's
+# /sys/firmware/dmi/tables is: a world-readable folder holding the two
+# files of the folder SOURCE as root-only files.
+lay_out_host_tables() {
+  mkdir -m 0755 "$1" &&
+    install -m 0400 -o root -g root "$2/smbios_entry_point" "$2/DMI" "$1/"
+}
+
+# load_image ARCHIVE NAME: loads a saved image into the engine and names it
+# NAME; a failure is reported and returned.
+load_image() {
+  local log="$work/load.log"
+  "${engine[@]}" load --quiet --input "$1" >"$log" 2>&1 &&
+    "${engine[@]}" tag "$(sed -n 's/^Loaded image: //p' "$log")" "$2" && return 0
+  fail "load $1 as $2" "$(cat "$log")"
+  return 1
+}
+
+# arm64_emulated: the kernel hands arm64 programs to the emulator
+# (qemu-user-static, registered with binfmt_misc); says so when not.
+arm64_emulated() {
+  local handler=/proc/sys/fs/binfmt_misc/qemu-aarch64
+  [[ -e $handler ]] && grep -qx enabled "$handler" && return 0
+  echo "  SKIP arm64 image: no qemu-aarch64 handler enabled in /proc/sys/fs/binfmt_misc here"
+  return 1
+}
+
+# check_rootful_limits TABLES IMAGE BINARY: what holds with a rootful
+# engine, whose root in the container is the host's root.
+check_rootful_limits() {
+  local tables=$1 image=$2 binary=$3
+  # Root owns the tables, and 0400 lets their owner read them: it needs no
+  # capability at all.
+  outside_run "$tables" "$work/outside" "$binary" -r
+  container_run "$work/locked" "$tables" --read-only --cap-drop all -- "$image" -r
+  expect_same_run "root with --read-only --cap-drop all reads root's 0400 tables" "$work/outside" "$work/locked"
+  # -c counts the CPUs the kernel has online, the host's, not those a
+  # container's limits let it use.
+  outside_run "$tables" "$work/outside" "$binary" -c
+  container_run "$work/limited" "$tables" --cpus 1 --cpuset-cpus 0 -- "$image" -c
+  expect_same_run "-c with --cpus 1 --cpuset-cpus 0: the host's online CPUs" "$work/outside" "$work/limited"
+}

@@ -59,14 +59,11 @@ unmask=(--security-opt unmask=/sys/firmware)
 sysfs_standin=(--mount type=tmpfs,destination=/sys/firmware,notmpcopyup)
 image=tavik-serial
 
-"${engine[@]}" load --quiet --input "$home/image.tar" >"$work/load.log" 2>&1 &&
-  "${engine[@]}" tag "$(sed -n 's/^Loaded image: //p' "$work/load.log")" "$image" ||
-  { fail "podman load as $user" "$(cat "$work/load.log")"; finish; exit 1; }
+load_image "$home/image.tar" "$image" || { finish; exit 1; }
 
 # The host's tables, root-only, and the user's copy of them.
 tables="$work/tables"
-mkdir -m 0755 "$tables"
-install -m 0400 -o root -g root "$tables_source/smbios_entry_point" "$tables_source/DMI" "$tables/"
+lay_out_host_tables "$tables" "$tables_source" || exit 1
 copy="$home/tables"
 install -d -m 0700 -o "$user" -g "$user" "$copy"
 install -m 0400 -o "$user" -g "$user" "$tables/smbios_entry_point" "$tables/DMI" "$copy/"

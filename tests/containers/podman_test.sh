@@ -31,8 +31,7 @@ version=$("$binary" -V | cut -d' ' -f2)
 
 # The host's tables: a world-readable folder of root-only files.
 tables="$work/tables"
-mkdir -m 0755 "$tables"
-install -m 0400 -o root -g root "$tables_source/smbios_entry_point" "$tables_source/DMI" "$tables/"
+lay_out_host_tables "$tables" "$tables_source" || exit 1
 
 echo "== podman $(podman version --format '{{.Client.Version}}'), rootful"
 check_default_run "$image"
@@ -51,28 +50,16 @@ done
 container_run "$work/user" "$tables" --user 65534:65534 -- "$image"
 expect_failed_run "user 65534 without the capability may not read the tables" "$work/user" "$permission_error"
 
-# Root owns the tables, and 0400 lets their owner read them: root in the
-# container is the host's root, so it needs no capability at all.
-outside_run "$tables" "$work/outside" "$binary" -r
-container_run "$work/locked" "$tables" --read-only --cap-drop all -- "$image" -r
-expect_same_run "root with --read-only --cap-drop all reads root's 0400 tables" "$work/outside" "$work/locked"
-
-# -c counts the CPUs the kernel has online, the host's, not those a
-# container's limits let it use.
-outside_run "$tables" "$work/outside" "$binary" -c
-container_run "$work/limited" "$tables" --cpus 1 --cpuset-cpus 0 -- "$image" -c
-expect_same_run "-c with --cpus 1 --cpuset-cpus 0: the host's online CPUs" "$work/outside" "$work/limited"
+check_rootful_limits "$tables" "$image" "$binary"
 
 # The arm64 image, where the kernel hands arm64 programs to the emulator
 # (binfmt_misc). Podman 4.3 picks this machine's image from a local list
 # whatever --platform says: the other one is run by its own name.
-if [[ -e /proc/sys/fs/binfmt_misc/qemu-aarch64 ]] && grep -qx enabled /proc/sys/fs/binfmt_misc/qemu-aarch64; then
+if arm64_emulated; then
   for mode in "" -r; do
     outside_run "$tables" "$work/outside" "$binary" ${mode:+"$mode"}
     container_run "$work/arm64" "$tables" --platform linux/arm64 -- "$image:$version-arm64" ${mode:+"$mode"}
     expect_same_run "arm64 image under the emulator, ${mode:-default mode}" "$work/outside" "$work/arm64"
   done
-else
-  echo "  SKIP arm64 image: no qemu-aarch64 handler registered in /proc/sys/fs/binfmt_misc here"
 fi
 finish
