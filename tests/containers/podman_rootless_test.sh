@@ -26,7 +26,8 @@ user=tavik-rootless-check
 
 ((EUID == 0)) || skip "needs root (to make the user)"
 command -v newuidmap >/dev/null || skip "no newuidmap (uidmap)"
-id "$user" >/dev/null 2>&1 && { echo "error: the user $user exists already" >&2; exit 1; }
+# The user is this check's own: one left by a run that was killed goes.
+id "$user" >/dev/null 2>&1 && userdel --remove "$user" 2>/dev/null
 work=$(mktemp -d /tmp/tavik-rootless.XXXXXX)
 chmod 0755 "$work"
 home="$work/user"
