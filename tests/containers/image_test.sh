@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
+# The images, as scripts/build-images.sh builds them: two builds of the same
+# commit, each in a fresh storage of its own, give the same digests (both
+# images and the manifest list); each image holds only the release binary
+# of its architecture, with the commit's time, and carries the OCI labels;
+# the manifest list offers one image per architecture. The release builds
+# are those the script makes (build/release, build/release-arm64).
+#
+#   image_test.sh REPO PODMAN ARCHIVES
+#
+# REPO is the checkout; PODMAN a folder for podman's storage and
+# configuration, where the images stay for the run checks; ARCHIVES a
+# folder that receives each image as a docker-archive
+# (tavik-serial-amd64.tar, tavik-serial-arm64.tar) for the other engines.
+set -uo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/lib.sh"
+repo=$1 podman_dir=$2 archives=$3
+amd64_build="${TAVIK_RELEASE_BUILD_DIR:-$repo/build/release}"
+arm64_build="${TAVIK_ARM64_BUILD_DIR:-$repo/build/release-arm64}"
+
+((EUID == 0)) || skip "needs root (rootful podman)"
+mkdir -p "$podman_dir" || exit 1
+rebuild=$(mktemp -d /tmp/tavik-image-rebuild.XXXXXX)
+trap 'rm -rf "$rebuild"' EXIT
+
+# build PODMAN_FOLDER LOG: the images, built in a storage of their own.
+build() {
+  (use_private_podman "$1" && TAVIK_IMAGES_DIR="$1/images" bash "$repo/scripts/build-images.sh") >"$2" 2>&1
+}
+
+echo "== first build"
+build "$podman_dir" "$podman_dir/build.log" || { cat "$podman_dir/build.log"; fail "first build"; finish; exit 1; }
+echo "== second build, in a fresh storage"
+build "$rebuild" "$rebuild/build.log" || { cat "$rebuild/build.log"; fail "second build"; finish; exit 1; }
+digests() { grep -E '^[^ ]+:[^ ]+ .*sha256:[0-9a-f]{64}$' "$1"; }
+cat <(digests "$podman_dir/build.log")
+expect_equal "both builds give the same digests" "$(digests "$podman_dir/build.log")" "$(digests "$rebuild/build.log")"
+expect_equal "three digests (two images, one list)" 3 "$(digests "$podman_dir/build.log" | wc -l)"
+
+use_private_podman "$podman_dir"
+version=$("$amd64_build/src/tavik-serial" -V | cut -d' ' -f2)
+revision=$(git -C "$repo" rev-parse HEAD)
+epoch=$(git -C "$repo" log -1 --format=%ct)
+created=$(date -u -d "@$epoch" +%Y-%m-%dT%H:%M:%SZ)
+homepage=$(sed -n 's/^TAVIK_HOMEPAGE:[A-Z]*=//p' "$amd64_build/CMakeCache.txt")
+
+expected_labels="org.opencontainers.image.created=$created
+org.opencontainers.image.description=Stable machine serial number from the SMBIOS firmware tables
+org.opencontainers.image.licenses=Apache-2.0
+org.opencontainers.image.revision=$revision
+org.opencontainers.image.source=$homepage
+org.opencontainers.image.title=tavik-serial
+org.opencontainers.image.version=$version"
+
+for arch in amd64 arm64; do
+  build_var="${arch}_build"
+  image="tavik-serial:$version-$arch"
+  expect_equal "$image: platform" "linux/$arch" \
+    "$(podman image inspect --format '{{.Os}}/{{.Architecture}}' "$image")"
+  expect_equal "$image: labels, and no other" "$expected_labels" \
+    "$(podman image inspect --format '{{range $k, $v := .Labels}}{{$k}}={{$v}}{{"\n"}}{{end}}' "$image" | sed '/^$/d' | sort)"
+  expect_equal "$image: created at the commit's time" "$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S')" \
+    "$(podman image inspect --format '{{.Created}}' "$image" | cut -c1-19)"
+  root=$(podman image mount "$image")
+  expect_equal "$image: only the binary, root's, with the commit's time" \
+    "drwxr-xr-x 0 0 $epoch ./usr
+drwxr-xr-x 0 0 $epoch ./usr/bin
+-rwxr-xr-x 0 0 $epoch ./usr/bin/tavik-serial" \
+    "$(cd "$root" && find . -mindepth 1 -printf '%M %U %G %T@ %p\n' | sed 's/\.0000000000 / /' | sort -k5)"
+  if cmp -s "$root/usr/bin/tavik-serial" "${!build_var}/src/tavik-serial"; then
+    pass "$image: the binary is the $arch release binary"
+  else
+    fail "$image: the binary is the $arch release binary"
+  fi
+  podman image unmount "$image" >/dev/null
+  mkdir -p "$archives"
+  rm -f "$archives/tavik-serial-$arch.tar"
+  podman save --quiet --format docker-archive -o "$archives/tavik-serial-$arch.tar" "$image" ||
+    fail "$image: saved for the other engines"
+done
+
+expect_equal "manifest list: one image per architecture" \
+  "linux/amd64 $(podman image inspect --format '{{.Digest}}' "tavik-serial:$version-amd64")
+linux/arm64 $(podman image inspect --format '{{.Digest}}' "tavik-serial:$version-arm64")" \
+  "$(podman manifest inspect "tavik-serial:$version" |
+    python3 -c 'import json,sys
+for m in json.load(sys.stdin)["manifests"]:
+    print(m["platform"]["os"] + "/" + m["platform"]["architecture"], m["digest"])')"
+finish
