@@ -24,7 +24,7 @@
 
 namespace {
 
-bool write_file(const std::string& path, const tavik::testing::Bytes& bytes) {
+bool write_file(const std::string& path, const tavik::fixtures::Bytes& bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
     std::fprintf(stderr, "write-sample-tables: %s: %s\n", path.c_str(), std::strerror(errno));
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = argv[1];
-  const tavik::testing::Firmware firmware = tavik::testing::sample_firmware();
+  const tavik::fixtures::Firmware firmware = tavik::fixtures::sample_firmware();
   const bool written = write_file(folder + "/smbios_entry_point", firmware.entry_point) &&
                        write_file(folder + "/DMI", firmware.table);
   return written ? 0 : 1;
