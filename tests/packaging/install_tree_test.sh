@@ -25,6 +25,7 @@ share/doc/
 share/doc/tavik-serial/
 share/doc/tavik-serial/copyright 644
 share/doc/tavik-serial/tavik-serial.spdx.json 644
+share/doc/tavik-serial/troubleshooting.md 644
 share/fish/
 share/fish/vendor_completions.d/
 share/fish/vendor_completions.d/tavik-serial.fish 644
