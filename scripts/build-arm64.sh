@@ -17,7 +17,7 @@
 #
 # On an arm64 machine there is nothing to cross: it installs the packages
 # of scripts/build.packages and builds natively, as the ordinary commands
-# of the README do. Running it again rebuilds only what changed.
+# of docs/building.md do. Running it again rebuilds only what changed.
 set -uo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
