@@ -62,6 +62,11 @@ check_installed_tree() {
       fail "$label: ${source%%:*} installed unchanged"
     fi
   done
+  if cmp -s "$repo/docs/troubleshooting.md" "$root/share/doc/tavik-serial/troubleshooting.md"; then
+    pass "$label: troubleshooting guide installed unchanged"
+  else
+    fail "$label: troubleshooting guide installed unchanged"
+  fi
   local man="$root/share/man/man1/tavik-serial.1.gz"
   if [[ -f "$man" ]] && gzip -dc "$man" | cmp -s - "$repo/man/tavik-serial.1"; then
     pass "$label: man page decompresses to the source page"
