@@ -9,6 +9,7 @@
 #   share/zsh/vendor-completions/_tavik-serial   (share/zsh/site-functions in the RPM)
 #   share/fish/vendor_completions.d/tavik-serial.fish
 #   share/doc/tavik-serial/copyright
+#   share/doc/tavik-serial/troubleshooting.md
 #   share/doc/tavik-serial/tavik-serial.spdx.json  (release build; BillOfMaterials.cmake)
 #   share/doc/tavik-serial/changelog.gz          (package only)
 #   share/lintian/overrides/tavik-serial         (package only)
@@ -60,6 +61,9 @@ install(FILES "${CMAKE_SOURCE_DIR}/completion/_tavik-serial"
 install(FILES "${CMAKE_SOURCE_DIR}/completion/tavik-serial.fish"
   DESTINATION "${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d" COMPONENT Runtime)
 install(FILES "${CMAKE_SOURCE_DIR}/packaging/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT Runtime)
+# Every package carries the guide from each message to its next step, so
+# that an administrator finds it beside the tool without network access.
+install(FILES "${CMAKE_SOURCE_DIR}/docs/troubleshooting.md" DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT Runtime)
 include(cmake/BillOfMaterials.cmake)
 # The Debian changelog and lintian's overrides belong to the package alone; a
 # plain install leaves them out. The version has no Debian revision (this

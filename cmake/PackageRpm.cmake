@@ -55,7 +55,8 @@ endif()
 set(CPACK_RPM_USER_FILELIST
   "${tavik_rpm_binary_entry}"
   "%license ${tavik_rpm_doc}/copyright"
-  "%doc ${tavik_rpm_doc}/tavik-serial.spdx.json")
+  "%doc ${tavik_rpm_doc}/tavik-serial.spdx.json"
+  "%doc ${tavik_rpm_doc}/troubleshooting.md")
 # Folders that belong to the system (the filesystem package or the shells).
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
   /usr/share/man /usr/share/man/man1

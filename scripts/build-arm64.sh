@@ -17,8 +17,8 @@
 #
 # On an arm64 machine there is nothing to cross: it installs the packages
 # of scripts/build.packages and builds natively the preset release, in
-# build/release, as the ordinary commands of the README do. Running it
-# again rebuilds only what changed.
+# build/release, as the ordinary commands of docs/building.md do. Running
+# it again rebuilds only what changed.
 set -uo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -25,6 +25,7 @@ share/doc/
 share/doc/tavik-serial/
 share/doc/tavik-serial/copyright 644
 share/doc/tavik-serial/tavik-serial.spdx.json 644
+share/doc/tavik-serial/troubleshooting.md 644
 share/fish/
 share/fish/vendor_completions.d/
 share/fish/vendor_completions.d/tavik-serial.fish 644
@@ -61,6 +62,11 @@ check_installed_tree() {
       fail "$label: ${source%%:*} installed unchanged"
     fi
   done
+  if cmp -s "$repo/docs/troubleshooting.md" "$root/share/doc/tavik-serial/troubleshooting.md"; then
+    pass "$label: troubleshooting guide installed unchanged"
+  else
+    fail "$label: troubleshooting guide installed unchanged"
+  fi
   local man="$root/share/man/man1/tavik-serial.1.gz"
   if [[ -f "$man" ]] && gzip -dc "$man" | cmp -s - "$repo/man/tavik-serial.1"; then
     pass "$label: man page decompresses to the source page"

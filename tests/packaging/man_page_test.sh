@@ -43,7 +43,7 @@ while IFS= read -r line; do
   fi
 done < <("$binary" --help | grep -E '^  -')
 
-for heading in SYNOPSIS DESCRIPTION OUTPUT "EXIT STATUS" FILES DIAGNOSTICS NOTES; do
+for heading in SYNOPSIS DESCRIPTION OUTPUT "EXIT STATUS" FILES EXAMPLES DIAGNOSTICS NOTES BUGS; do
   if grep -qx "$heading" <<<"$rendered"; then pass "section $heading present"; else fail "section $heading present"; fi
 done
 for status in 0 1 101; do

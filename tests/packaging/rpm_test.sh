@@ -67,12 +67,13 @@ expected_files="-rwxr-xr-x root/root /usr/bin/tavik-serial
 drwxr-xr-x root/root /usr/share/doc/tavik-serial
 -rw-r--r-- root/root /usr/share/doc/tavik-serial/copyright
 -rw-r--r-- root/root /usr/share/doc/tavik-serial/tavik-serial.spdx.json
+-rw-r--r-- root/root /usr/share/doc/tavik-serial/troubleshooting.md
 -rw-r--r-- root/root /usr/share/fish/vendor_completions.d/tavik-serial.fish
 -rw-r--r-- root/root /usr/share/man/man1/tavik-serial.1.gz
 -rw-r--r-- root/root /usr/share/zsh/site-functions/_tavik-serial"
 expect_equal "files, owners and modes" "$expected_files" "$files"
 expect_equal "copyright is marked as the licence, the bill of materials as documentation" \
-  "$(printf '%s\n' "dl /usr/share/doc/tavik-serial/copyright" "d /usr/share/doc/tavik-serial/tavik-serial.spdx.json")" \
+  "$(printf '%s\n' "dl /usr/share/doc/tavik-serial/copyright" "d /usr/share/doc/tavik-serial/tavik-serial.spdx.json" "d /usr/share/doc/tavik-serial/troubleshooting.md")" \
   "$(rpm -qp --qf '[%{FILEFLAGS:fflags} %{FILENAMES}\n]' "$rpm_file" | grep '/doc/tavik-serial/')"
 expect_equal "no file capability without TAVIK_INSTALL_SETCAP" "" \
   "$(rpm -qp --filecaps "$rpm_file" | grep -v '^/[^ ]*$')"

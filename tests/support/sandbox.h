@@ -68,7 +68,7 @@
 // from SandboxTest in sandbox_fixture.h), and user_switch_unavailable_reason()
 // before as_user. Tests on real tables derive from RealDumpTest.
 //
-// This file needs no test framework, so benchmarks and the README's
+// This file needs no test framework, so benchmarks and the set-up script's
 // demonstration use it too.
 
 #include <sys/resource.h>
@@ -189,7 +189,7 @@ class Sandbox {
   Sandbox& with_environment(std::vector<std::string> variables);
 
   // Another program instead of tavik-serial: for the sandbox's own tests
-  // and for tools such as the README's demonstration.
+  // and for tools such as the set-up script's demonstration.
   Sandbox& with_program(std::string path);
   // The child is killed when it runs longer than this (30 s by default).
   // A safety net so that a hang fails the test instead of hanging CI; it
