@@ -24,7 +24,7 @@
 #include "dumps_index.h"
 #include "sandbox_fixture.h"
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 namespace {
 
 constexpr char DMIDECODE[] = "/usr/sbin/dmidecode";
@@ -164,4 +164,4 @@ TEST_F(DmidecodeRecipe, ShowsTheToolsUuidAsDmidecodeWritesIt) {
 }
 
 }  // namespace
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures

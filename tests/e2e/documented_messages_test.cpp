@@ -17,7 +17,7 @@
 
 #include "sandbox_fixture.h"
 
-namespace tavik::testing {
+namespace tavik::fixtures {
 namespace {
 
 // One row of a troubleshooting table: the code spans of its first cell,
@@ -274,4 +274,4 @@ TEST_F(DocumentedMessages, MessagesNoTableCausesAreTheSourcesOwn) {
 }
 
 }  // namespace
-}  // namespace tavik::testing
+}  // namespace tavik::fixtures
