@@ -7,6 +7,8 @@
 #              the binary's own usage text (tests/packaging)
 #   guests     the release binaries on real firmware in emulated guests
 #              (tests/guests), from an amd64 machine
+#   containers the container images with real engines (tests/containers,
+#              cmake/ContainerChecks.cmake), from an amd64 machine
 #
 #   ctest --preset release -L hardening
 #
@@ -67,3 +69,5 @@ if(NOT CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$
     endforeach()
   endwhile()
 endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/ContainerChecks.cmake)

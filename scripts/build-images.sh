@@ -7,8 +7,8 @@
 #   bash scripts/build-images.sh [NAME]
 #
 # 1. Builds the two static release binaries as the README's commands do:
-#    build/release (TAVIK_RELEASE_BUILD_DIR chooses another folder) and,
-#    through scripts/build-arm64.sh, build/release-arm64.
+#    the preset release in build/release and, through scripts/build-arm64.sh,
+#    the preset release-arm64 in build/release-arm64.
 # 2. Builds from packaging/Containerfile, with each folder as the context,
 #    the images NAME:VERSION-amd64 and NAME:VERSION-arm64 (NAME is
 #    tavik-serial unless given).
@@ -28,12 +28,13 @@
 set -uo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-amd64_build="${TAVIK_RELEASE_BUILD_DIR:-$repo/build/release}"
-arm64_build="${TAVIK_ARM64_BUILD_DIR:-$repo/build/release-arm64}"
+amd64_build="$repo/build/release"
+arm64_build="$repo/build/release-arm64"
 layout="${TAVIK_IMAGES_DIR:-$repo/build/images}"
 name="${1:-tavik-serial}"
 
 source "$repo/scripts/install-packages.sh"
+source "$repo/scripts/presets.sh"
 install_missing_packages "$repo/scripts/build.packages" "$repo/scripts/build-images.packages" || exit 1
 
 if [[ "$(dpkg --print-architecture)" != amd64 ]]; then
@@ -42,8 +43,7 @@ if [[ "$(dpkg --print-architecture)" != amd64 ]]; then
 fi
 
 echo "== building the amd64 release build in $amd64_build"
-cmake -S "$repo" -B "$amd64_build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null &&
-  cmake --build "$amd64_build" --target tavik-serial || exit 1
+build_preset release || exit 1
 bash "$repo/scripts/build-arm64.sh" || exit 1
 
 # What the labels say, all taken from the source and the build.

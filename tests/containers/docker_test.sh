@@ -21,7 +21,7 @@ source "$here/lib.sh"
 archives=$1 tables_source=$2 binary=$3
 
 ((EUID == 0)) || skip "needs root (dockerd)"
-[[ -x /usr/sbin/dockerd && -x /usr/bin/docker ]] || { fail "docker.io installed"; finish; exit 1; }
+[[ -x /usr/sbin/dockerd && -x /usr/bin/docker ]] || skip "no Docker engine (docker.io)"
 work=$(mktemp -d /tmp/tavik-docker.XXXXXX)
 daemon_pid=
 stop_daemon() {

@@ -6,7 +6,8 @@
 # images and the manifest list); each image holds only the release binary
 # of its architecture, with the commit's time, and carries the OCI labels;
 # the manifest list offers one image per architecture. The release builds
-# are those the script makes (build/release, build/release-arm64).
+# are those the script makes through the presets (build/release,
+# build/release-arm64).
 #
 #   image_test.sh REPO PODMAN ARCHIVES
 #
@@ -18,10 +19,11 @@ set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/lib.sh"
 repo=$1 podman_dir=$2 archives=$3
-amd64_build="${TAVIK_RELEASE_BUILD_DIR:-$repo/build/release}"
-arm64_build="${TAVIK_ARM64_BUILD_DIR:-$repo/build/release-arm64}"
+amd64_build="$repo/build/release"
+arm64_build="$repo/build/release-arm64"
 
 ((EUID == 0)) || skip "needs root (rootful podman)"
+command -v podman >/dev/null || skip "no Podman engine (podman)"
 mkdir -p "$podman_dir" || exit 1
 rebuild=$(mktemp -d /tmp/tavik-image-rebuild.XXXXXX)
 trap 'rm -rf "$rebuild"' EXIT

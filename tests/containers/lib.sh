@@ -8,6 +8,14 @@
 
 source "$(dirname "${BASH_SOURCE[0]}")/../packaging/lib.sh"
 
+# skip REASON: ends the check, saying why nothing ran, with the status that
+# ctest counts as skipped (77).
+skip() {
+  echo "  SKIP $1"
+  echo "$(basename "$0" .sh): 0 passed, 0 failed, 1 skipped"
+  exit 77
+}
+
 # Every mode, each checked on its own.
 modes=("" -u -c -r -v -V)
 

@@ -25,6 +25,7 @@ archives=$1 tables_source=$2 binary=$3
 user=tavik-rootless-check
 
 ((EUID == 0)) || skip "needs root (to make the user)"
+command -v podman >/dev/null || skip "no Podman engine (podman)"
 command -v newuidmap >/dev/null || skip "no newuidmap (uidmap)"
 # The user is this check's own: one left by a run that was killed goes.
 id "$user" >/dev/null 2>&1 && userdel --remove "$user" 2>/dev/null

@@ -18,6 +18,7 @@ source "$here/lib.sh"
 podman_dir=$1 tables_source=$2 binary=$3
 
 ((EUID == 0)) || skip "needs root (rootful podman)"
+command -v podman >/dev/null || skip "no Podman engine (podman)"
 work=$(mktemp -d /tmp/tavik-podman.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 use_private_podman "$podman_dir"
