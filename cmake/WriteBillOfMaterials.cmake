@@ -160,22 +160,17 @@ list(REMOVE_DUPLICATES built_using)
 list(SORT built_using)
 list(JOIN built_using ", " built_using)
 
-# The commit and its time: the document's name space and creation time, so
-# that they follow from the source alone.
-set(commit "0000000000000000000000000000000000000000")
-execute_process(COMMAND "${GIT_EXECUTABLE}" rev-parse --verify HEAD
-                WORKING_DIRECTORY "${SOURCE_DIR}"
-                RESULT_VARIABLE result OUTPUT_VARIABLE git_commit
-                OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-if(result EQUAL 0)
-  set(commit "${git_commit}")
+# The commit and its time (SourceCommit.cmake): the document's name space
+# and creation time, so that they follow from the source alone. A
+# SOURCE_DATE_EPOCH given by the caller (a Debian build sets it from the
+# changelog) wins.
+include("${CMAKE_CURRENT_LIST_DIR}/SourceCommit.cmake")
+tavik_source_commit("${SOURCE_DIR}" "${GIT_EXECUTABLE}" commit commit_time)
+if(commit STREQUAL "")
+  set(commit "0000000000000000000000000000000000000000")
 endif()
 if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
-  execute_process(COMMAND "${GIT_EXECUTABLE}" log -1 --format=%ct
-                  WORKING_DIRECTORY "${SOURCE_DIR}"
-                  RESULT_VARIABLE result OUTPUT_VARIABLE commit_time
-                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  if(result EQUAL 0 AND commit_time MATCHES "^[0-9]+$")
+  if(NOT commit_time STREQUAL "")
     set(ENV{SOURCE_DATE_EPOCH} "${commit_time}")
   else()
     message(WARNING "tavik-serial: no commit time found; the bill of materials is dated now")
