@@ -74,7 +74,7 @@ expected_built_using=$(printf '%s\n' "${built_using[@]}" | LC_ALL=C sort -u | pa
 
 # The copyright file: each component with its licence (the SPDX summary in
 # its comment) and the licence paragraphs in Debian's short names.
-copyright="$repo/packaging/copyright"
+copyright="$repo/debian/copyright"
 for component in $components; do
   if grep -qxF " $component: ${licence_of[$component]};" "$copyright" ||
     grep -qxF " $component: ${licence_of[$component]}." "$copyright"; then
