@@ -73,7 +73,7 @@ debian_packages() {
   shift
   source_dir=$(unpacked "$arch") || return 1
   step "dpkg-buildpackage $* ($arch)" sh -c "cd '$source_dir' && dpkg-buildpackage -us -uc $*" || return 1
-  mv "$out/$arch"/tavik-serial_* "$out/dist/"
+  mv "$out/$arch"/tavik-serial*_* "$out/dist/"
   deb="$out/dist/tavik-serial_${version}_$arch.deb"
   build_dir="$source_dir/obj-$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)"
   run package_test.sh "$deb" "$binary"
