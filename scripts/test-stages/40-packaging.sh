@@ -92,8 +92,10 @@ debian_packages() {
 
 native=$(dpkg --print-architecture)
 debian_packages "$native"
-run reprotest_test.sh "$(unpacked "reprotest-$native")" "dpkg-buildpackage -us -uc" \
-  "../*.deb ../*.dsc ../*.tar.xz"
+# The source package once, with its folder's name fixed (it is the top
+# folder of a native source package); then each architecture's packages.
+run reprotest_test.sh --same-build-path "$(unpacked reprotest-source)" "dpkg-source -b ." "../*.dsc ../*.tar.xz"
+run reprotest_test.sh "$(unpacked "reprotest-$native")" "dpkg-buildpackage -us -uc -b" "../*.deb"
 
 # arm64, cross-built on this machine from the same debian/. It needs
 # Debian's arm64 multiarch packages; without them it is skipped, saying so.
@@ -101,8 +103,8 @@ if [[ "$native" != arm64 ]]; then
   if dpkg-query -W -f='${Status}' crossbuild-essential-arm64 nettle-dev:arm64 2>/dev/null |
     grep -c 'ok installed' | grep -qx 2; then
     debian_packages arm64 -a arm64 -Pcross,nocheck
-    run reprotest_test.sh "$(unpacked reprotest-arm64)" "dpkg-buildpackage -us -uc -a arm64 -Pcross,nocheck" \
-      "../*.deb ../*.dsc ../*.tar.xz"
+    run reprotest_test.sh "$(unpacked reprotest-arm64)" "dpkg-buildpackage -us -uc -B -a arm64 -Pcross,nocheck" \
+      "../*.deb"
   else
     echo "  SKIP arm64 packages: needs crossbuild-essential-arm64 and nettle-dev:arm64 (dpkg --add-architecture arm64)"
   fi

@@ -6,8 +6,12 @@
 # artefacts differ; diffoscope's report of the difference is then printed
 # (and kept in the store folder). Any package format's build can use it.
 #
-#   bash tests/packaging/reprotest_test.sh SOURCE_ROOT BUILD_COMMAND ARTEFACTS [STORE_DIR]
+#   bash tests/packaging/reprotest_test.sh [--same-build-path] SOURCE_ROOT BUILD_COMMAND ARTEFACTS [STORE_DIR]
 #
+# --same-build-path  leaves the build path alone: for artefacts that hold
+#              the name of the folder they are made from by design, such as
+#              a native Debian source package, whose top folder is the name
+#              of the folder dpkg-source packs;
 # SOURCE_ROOT  the folder reprotest copies and builds in (its own copy,
 #              under a path of its choosing);
 # BUILD_COMMAND a shell command run in that copy;
@@ -29,7 +33,12 @@ set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/lib.sh"
 
-usage="usage: reprotest_test.sh SOURCE_ROOT BUILD_COMMAND ARTEFACTS [STORE_DIR]"
+usage="usage: reprotest_test.sh [--same-build-path] SOURCE_ROOT BUILD_COMMAND ARTEFACTS [STORE_DIR]"
+build_path=+build_path
+if [[ "${1:-}" == --same-build-path ]]; then
+  build_path=-build_path
+  shift
+fi
 source_root=$(realpath "${1:?$usage}")
 build_command=${2:?$usage}
 artefacts=${3:?$usage}
@@ -44,7 +53,7 @@ fi
 
 # The domain and host name are varied in a UTS namespace of their own, which
 # with another build user reprotest enters through sudo.
-variations=+environment,+build_path,+kernel,+aslr,+num_cpus,+time,+fileordering,+home,+locales,+exec_path,+timezone,+umask
+variations=+environment,$build_path,+kernel,+aslr,+num_cpus,+time,+fileordering,+home,+locales,+exec_path,+timezone,+umask
 variations+=",+domain_host,domain_host.use_sudo=1"
 if id -u "$user" >/dev/null 2>&1; then
   variations+=",+user_group,user_group.available+=$user:$user"
