@@ -61,9 +61,6 @@ run reprotest_test.sh "$out/clone" "bash scripts/make-release-tarball.sh HEAD ."
 unpacked() {
   mkdir -p "$out/$1" && tar -C "$out/$1" -xzf "$tarball" && echo "$out/$1/$name"
 }
-# The reprotest user, a second build user for the user and group variation.
-id -u tavik-reprotest >/dev/null 2>&1 ||
-  useradd --system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin tavik-reprotest
 
 # debian_packages ARCH [DPKG-BUILDPACKAGE OPTIONS...]: builds the source
 # package and ARCH's binary package from a fresh copy of the tarball's

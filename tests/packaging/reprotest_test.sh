@@ -4,7 +4,8 @@
 # Builds something twice with Debian's reprotest, the second time with
 # everything varied that a build must not depend on, and fails when the
 # artefacts differ; diffoscope's report of the difference is then printed
-# (and kept in the store folder). Any package format's build can use it.
+# (and kept in the store folder); the builds' own output is kept there
+# too, and shown in part when a build fails. Any package format's build can use it.
 #
 #   bash tests/packaging/reprotest_test.sh [--same-build-path] SOURCE_ROOT BUILD_COMMAND ARTEFACTS [STORE_DIR]
 #
@@ -17,18 +18,18 @@
 # BUILD_COMMAND a shell command run in that copy;
 # ARTEFACTS    the artefacts to compare, a shell pattern relative to the
 #              copy ("../*.deb" for what lands beside it);
-# STORE_DIR    where reprotest keeps the artefacts of the first build
-#              (STORE_DIR/control/) and, on a difference, the second's and
-#              diffoscope's report; must be absent or empty. Default: a
+# STORE_DIR    where reprotest keeps its log (reprotest.log), the
+#              artefacts of its first build (control/) and, on a
+#              difference, the second's and diffoscope's report
+#              (diffoscope.out); must be absent or empty. Default: a
 #              temporary folder, removed afterwards.
 #
 # Varied: build path, time, time zone, locale, umask, environment, home,
 # kernel, CPU count, ASLR, domain and host name, file ordering
-# (disorderfs), the executable path, and the user and group when the
-# machine has the build user TAVIK_REPROTEST_USER (default
-# "tavik-reprotest"; scripts/test-stages/40-packaging.sh creates it).
-# Runs on this machine (reprotest's null server); needs root and sudo for
-# the domain and host name and the user and group.
+# (disorderfs) and the executable path. Not the user and group: reprotest
+# (0.7.23) switches users with `sudo -h localhost`, which Debian 12's sudo
+# refuses ("a remote host may only be specified when listing
+# privileges"). Runs on this machine (reprotest's null server) as root.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/lib.sh"
@@ -43,7 +44,6 @@ source_root=$(realpath "${1:?$usage}")
 build_command=${2:?$usage}
 artefacts=${3:?$usage}
 store=${4:-}
-user=${TAVIK_REPROTEST_USER:-tavik-reprotest}
 
 echo "== reprotest: $build_command ($source_root: $artefacts)"
 if [[ -z "$store" ]]; then
@@ -51,22 +51,17 @@ if [[ -z "$store" ]]; then
   trap 'rm -rf "$store"' EXIT
 fi
 
-# The domain and host name are varied in a UTS namespace of their own, which
-# with another build user reprotest enters through sudo.
-variations=+environment,$build_path,+kernel,+aslr,+num_cpus,+time,+fileordering,+home,+locales,+exec_path,+timezone,+umask
-variations+=",+domain_host,domain_host.use_sudo=1"
-if id -u "$user" >/dev/null 2>&1; then
-  variations+=",+user_group,user_group.available+=$user:$user"
+variations=+environment,$build_path,+kernel,+aslr,+num_cpus,+time,+fileordering,+home,+locales,+exec_path,+timezone,+umask,+domain_host,-user_group
+
+name="the artefacts are the same, every variation applied"
+if reprotest --verbosity 1 --vary="$variations" --store-dir "$store/reprotest" \
+  -c "$build_command" "$source_root" "$artefacts" -- null >"$store/reprotest.log" 2>&1; then
+  pass "$name"
+  (cd "$store/reprotest/control" && find . -type f -printf '%P\n' | LC_ALL=C sort | sed 's/^/       /')
+elif [[ -s "$store/reprotest/diffoscope.out" ]]; then
+  fail "$name" "diffoscope:" "$(cat "$store/reprotest/diffoscope.out")"
 else
-  echo "  (no user $user: the user and group are not varied)"
+  fail "$name" "reprotest failed before comparing; the end of its log:" "$(tail -n 80 "$store/reprotest.log")"
 fi
 
-if reprotest --verbosity 1 --vary="$variations" --store-dir "$store" \
-  -c "$build_command" "$source_root" "$artefacts" -- null; then
-  pass "the artefacts are the same, every variation applied"
-  (cd "$store/control" && find . -type f -printf '%P\n' | LC_ALL=C sort | sed 's/^/       /')
-else
-  fail "the artefacts are the same, every variation applied" \
-    "diffoscope's report is above and in $store"
-fi
 finish
