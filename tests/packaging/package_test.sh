@@ -45,7 +45,8 @@ expect_equal "control files" "./control ./md5sums ./postinst" \
   "$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -v '^\./$' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
 
 files=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv | awk '{print $1, $2, $6}' | LC_ALL=C sort -k3)
-expected_files="drwxr-xr-x root/root ./usr/
+expected_files="drwxr-xr-x root/root ./
+drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
 -rwxr-xr-x root/root ./usr/bin/tavik-serial
 drwxr-xr-x root/root ./usr/share/
