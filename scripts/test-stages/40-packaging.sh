@@ -75,7 +75,8 @@ debian_packages() {
   build_dir="$source_dir/obj-$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)"
   run package_test.sh "$deb" "$binary"
   run lintian_test.sh "$out/dist/tavik-serial_${version}_$arch.changes"
-  run bill_of_materials_test.sh "$build_dir" "$deb"
+  SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -STimestamp) \
+    run bill_of_materials_test.sh "$build_dir" "$deb"
   step "hardening of the package's binary ($arch)" bash "$repo/tests/hardening/check_release_binary.sh" "$build_dir"
   [[ "$arch" == "$(dpkg --print-architecture)" ]] || return 0
 
