@@ -88,21 +88,30 @@ debian_packages() {
     run capability_test.sh "$build" "$out/$arch/tavik-serial_${version}_$arch.deb"
 }
 
+# control_build ARCH: a folder holding ARCH's binary packages as built
+# above, which reprotest takes as its first build.
+control_build() {
+  mkdir -p "$out/control-$1" && cp "$out/dist"/tavik-serial*_"${version}_$1".deb "$out/control-$1/" &&
+    echo "$out/control-$1"
+}
+
 native=$(dpkg --print-architecture)
 debian_packages "$native"
 # The source package once, with its folder's name fixed (it is the top
-# folder of a native source package); then each architecture's packages.
+# folder of a native source package); then each architecture's packages,
+# against the ones built above.
 run reprotest_test.sh --same-build-path "$(unpacked reprotest-source)" "dpkg-source -b ." "../*.dsc ../*.tar.xz"
-run reprotest_test.sh "$(unpacked "reprotest-$native")" "dpkg-buildpackage -us -uc -b" "../*.deb"
+run reprotest_test.sh --control-build "$(control_build "$native")" "$(unpacked "reprotest-$native")" \
+  "dpkg-buildpackage -us -uc -b" "../*.deb"
 
 # arm64, cross-built on this machine from the same debian/. It needs
 # Debian's arm64 multiarch packages; without them it is skipped, saying so.
 if [[ "$native" != arm64 ]]; then
-  if dpkg-query -W -f='${Status}' crossbuild-essential-arm64 nettle-dev:arm64 2>/dev/null |
+  if dpkg-query -W -f='${Status}\n' crossbuild-essential-arm64 nettle-dev:arm64 2>/dev/null |
     grep -c 'ok installed' | grep -qx 2; then
     debian_packages arm64 -a arm64 -Pcross,nocheck
-    run reprotest_test.sh "$(unpacked reprotest-arm64)" "dpkg-buildpackage -us -uc -B -a arm64 -Pcross,nocheck" \
-      "../*.deb"
+    run reprotest_test.sh --control-build "$(control_build arm64)" "$(unpacked reprotest-arm64)" \
+      "dpkg-buildpackage -us -uc -B -a arm64 -Pcross,nocheck" "../*.deb"
   else
     echo "  SKIP arm64 packages: needs crossbuild-essential-arm64 and nettle-dev:arm64 (dpkg --add-architecture arm64)"
   fi

@@ -7,12 +7,16 @@
 # (and kept in the store folder); the builds' own output is kept there
 # too, and shown in part when a build fails. Any package format's build can use it.
 #
-#   bash tests/packaging/reprotest_test.sh [--same-build-path] SOURCE_ROOT BUILD_COMMAND ARTEFACTS [STORE_DIR]
+#   bash tests/packaging/reprotest_test.sh [--same-build-path] [--control-build DIR]
+#        SOURCE_ROOT BUILD_COMMAND ARTEFACTS [STORE_DIR]
 #
 # --same-build-path  leaves the build path alone: for artefacts that hold
 #              the name of the folder they are made from by design, such as
 #              a native Debian source package, whose top folder is the name
 #              of the folder dpkg-source packs;
+# --control-build DIR  a folder holding the artefacts of a build already made
+#              (exactly the files ARTEFACTS names): reprotest compares its
+#              varied build with them instead of building twice;
 # SOURCE_ROOT  the folder reprotest copies and builds in (its own copy,
 #              under a path of its choosing);
 # BUILD_COMMAND a shell command run in that copy;
@@ -34,12 +38,16 @@ set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/lib.sh"
 
-usage="usage: reprotest_test.sh [--same-build-path] SOURCE_ROOT BUILD_COMMAND ARTEFACTS [STORE_DIR]"
+usage="usage: reprotest_test.sh [--same-build-path] [--control-build DIR] SOURCE_ROOT BUILD_COMMAND ARTEFACTS [STORE_DIR]"
 build_path=+build_path
-if [[ "${1:-}" == --same-build-path ]]; then
-  build_path=-build_path
-  shift
-fi
+control=()
+while [[ "${1:-}" == --* ]]; do
+  case $1 in
+    --same-build-path) build_path=-build_path; shift ;;
+    --control-build) control=(--control-build "$(realpath "${2:?$usage}")"); shift 2 ;;
+    *) echo "$usage" >&2; exit 2 ;;
+  esac
+done
 source_root=$(realpath "${1:?$usage}")
 build_command=${2:?$usage}
 artefacts=${3:?$usage}
@@ -54,10 +62,10 @@ fi
 variations=+environment,$build_path,+kernel,+aslr,+num_cpus,+time,+fileordering,+home,+locales,+exec_path,+timezone,+umask,+domain_host,-user_group
 
 name="the artefacts are the same, every variation applied"
-if reprotest --verbosity 1 --vary="$variations" --store-dir "$store/reprotest" \
+if reprotest --verbosity 1 --vary="$variations" --store-dir "$store/reprotest" "${control[@]}" \
   -c "$build_command" "$source_root" "$artefacts" -- null >"$store/reprotest.log" 2>&1; then
   pass "$name"
-  (cd "$store/reprotest/control" && find . -type f -printf '%P\n' | LC_ALL=C sort | sed 's/^/       /')
+  sed 's/^/       /' "$store/reprotest/SHA256SUMS" 2>/dev/null
 elif [[ -s "$store/reprotest/diffoscope.out" ]]; then
   fail "$name" "diffoscope:" "$(cat "$store/reprotest/diffoscope.out")"
 else
