@@ -89,9 +89,11 @@ debian_packages() {
 }
 
 # control_build ARCH: a folder holding ARCH's binary packages as built
-# above, which reprotest takes as its first build.
+# above, which reprotest takes as its first build; laid out as reprotest
+# keeps a build of artefacts named relative to "..", beside an empty
+# source-root folder.
 control_build() {
-  mkdir -p "$out/control-$1" && cp "$out/dist"/tavik-serial*_"${version}_$1".deb "$out/control-$1/" &&
+  mkdir -p "$out/control-$1/source-root" && cp "$out/dist"/tavik-serial*_"${version}_$1".deb "$out/control-$1/" &&
     echo "$out/control-$1"
 }
 
