@@ -11,13 +11,14 @@
 #   (dpkg-query), and writes
 #     tavik-serial.spdx.json   the SPDX 2.3 bill of materials, installed
 #                              beside the copyright file;
-#     built-using.cmake        the Debian Built-Using field, read by cpack.
+#     built-using              the Debian Built-Using field's value, read
+#                              by debian/rules.
 #
 # A cross build needs nothing more: the toolchain's libraries come from
 # Debian's cross packages, which dpkg knows like any other.
 set(TAVIK_LINK_MAP "${CMAKE_BINARY_DIR}/packaging/tavik-serial.map")
 set(TAVIK_SBOM "${CMAKE_BINARY_DIR}/packaging/tavik-serial.spdx.json")
-set(TAVIK_BUILT_USING_FILE "${CMAKE_BINARY_DIR}/packaging/built-using.cmake")
+set(TAVIK_BUILT_USING_FILE "${CMAKE_BINARY_DIR}/packaging/built-using")
 
 if(TAVIK_STATIC_RELEASE)
   file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/packaging")

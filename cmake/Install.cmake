@@ -1,7 +1,6 @@
 # SPDX-License-Identifier: Apache-2.0
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
-# Install rules and the Debian package built from them with
-# `cpack -G DEB` in a release build folder.
+# Install rules, which the Debian package's build uses too (debian/rules).
 #
 #   bin/tavik-serial
 #   share/man/man1/tavik-serial.1.gz
@@ -11,8 +10,6 @@
 #   share/doc/tavik-serial/copyright
 #   share/doc/tavik-serial/troubleshooting.md
 #   share/doc/tavik-serial/tavik-serial.spdx.json  (release build; BillOfMaterials.cmake)
-#   share/doc/tavik-serial/changelog.gz          (package only)
-#   share/lintian/overrides/tavik-serial         (package only)
 include(GNUInstallDirs)
 
 option(TAVIK_INSTALL_SETCAP
@@ -41,10 +38,8 @@ function(tavik_gzip_file source output)
 endfunction()
 
 set(tavik_man_page "${CMAKE_BINARY_DIR}/man/tavik-serial.1.gz")
-set(tavik_debian_changelog "${CMAKE_BINARY_DIR}/packaging/changelog.gz")
 tavik_gzip_file("${CMAKE_SOURCE_DIR}/man/tavik-serial.1" "${tavik_man_page}")
-tavik_gzip_file("${CMAKE_SOURCE_DIR}/packaging/changelog" "${tavik_debian_changelog}")
-add_custom_target(tavik_compressed_docs ALL DEPENDS "${tavik_man_page}" "${tavik_debian_changelog}")
+add_custom_target(tavik_compressed_docs ALL DEPENDS "${tavik_man_page}")
 
 install(TARGETS tavik-serial RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT Runtime)
 install(FILES "${tavik_man_page}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT Runtime)
@@ -60,27 +55,19 @@ install(FILES "${CMAKE_SOURCE_DIR}/completion/_tavik-serial"
   DESTINATION "${CMAKE_INSTALL_DATADIR}/zsh/site-functions" COMPONENT Rpm EXCLUDE_FROM_ALL)
 install(FILES "${CMAKE_SOURCE_DIR}/completion/tavik-serial.fish"
   DESTINATION "${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d" COMPONENT Runtime)
-install(FILES "${CMAKE_SOURCE_DIR}/packaging/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT Runtime)
+install(FILES "${CMAKE_SOURCE_DIR}/debian/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT Runtime)
 # Every package carries the guide from each message to its next step, so
 # that an administrator finds it beside the tool without network access.
 install(FILES "${CMAKE_SOURCE_DIR}/docs/troubleshooting.md" DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT Runtime)
 include(cmake/BillOfMaterials.cmake)
-# The Debian changelog and lintian's overrides belong to the package alone; a
-# plain install leaves them out. The version has no Debian revision (this
-# project is its own upstream), so Debian names the changelog changelog.gz.
-install(FILES "${tavik_debian_changelog}" DESTINATION "${CMAKE_INSTALL_DOCDIR}"
-  COMPONENT Debian EXCLUDE_FROM_ALL)
-install(FILES "${CMAKE_SOURCE_DIR}/packaging/lintian-overrides"
-  DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME tavik-serial
-  COMPONENT Debian EXCLUDE_FROM_ALL)
-
 if(TAVIK_INSTALL_SETCAP)
   install(CODE "
     set(tavik_binary \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tavik-serial\")
     find_program(tavik_setcap setcap PATHS /usr/sbin /sbin)
-    if(NOT \"\$ENV{DESTDIR}\" STREQUAL \"\" OR CPACK_GENERATOR)
+    if(NOT \"\$ENV{DESTDIR}\" STREQUAL \"\")
       # A staged install is not the binary that will run; whoever installs
-      # the staged files grants the capability (the package's postinst does).
+      # the staged files grants the capability (the Debian package's postinst
+      # does, when built to).
       message(STATUS \"tavik-serial: staged install, not granting ${TAVIK_FILE_CAPABILITY}\")
     elseif(NOT tavik_setcap)
       message(STATUS \"tavik-serial: setcap not found, not granting ${TAVIK_FILE_CAPABILITY}\")
@@ -94,5 +81,3 @@ if(TAVIK_INSTALL_SETCAP)
     endif()
   " COMPONENT Runtime)
 endif()
-
-include(cmake/Package.cmake)

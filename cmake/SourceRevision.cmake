@@ -1,19 +1,20 @@
 # SPDX-License-Identifier: Apache-2.0
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
-# The version line carries the git commit of the checkout being built. The
+# The version line carries the git commit of the sources being built: a
+# checkout's, or the one a release tarball names (SourceCommit.cmake). The
 # revision is looked up at build time, not only at configure time, so that a
 # rebuild after a new commit shows the new commit without re-running cmake.
 set(TAVIK_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
 set(TAVIK_REVISION_HEADER "${TAVIK_GENERATED_DIR}/source_revision.h")
 
+include(cmake/SourceCommit.cmake)
 find_package(Git QUIET)
-execute_process(
-  COMMAND "${GIT_EXECUTABLE}" rev-parse --verify HEAD
-  WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}"
-  RESULT_VARIABLE tavik_git_result OUTPUT_QUIET ERROR_QUIET)
-if(NOT GIT_FOUND OR NOT tavik_git_result EQUAL 0)
-  message(STATUS "tavik-serial: no git revision found for ${CMAKE_SOURCE_DIR}; "
-                 "the version line will show forty zero digits")
+tavik_source_commit("${CMAKE_SOURCE_DIR}" "${GIT_EXECUTABLE}" tavik_commit tavik_commit_time)
+if(tavik_commit STREQUAL "")
+  message(STATUS "tavik-serial: the source revision is unknown: ${CMAKE_SOURCE_DIR} is neither "
+                 "a git checkout nor a release tarball; the version line will show forty zero digits")
+else()
+  message(STATUS "tavik-serial: source revision ${tavik_commit}")
 endif()
 
 add_custom_target(tavik_source_revision

@@ -2,20 +2,11 @@
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # Writes the source revision header; leaves the file untouched when the
 # revision has not changed, so that an unchanged tree does not relink.
-set(revision "0000000000000000000000000000000000000000")
-if(GIT_EXECUTABLE)
-  execute_process(
-    COMMAND "${GIT_EXECUTABLE}" rev-parse --verify HEAD
-    WORKING_DIRECTORY "${SOURCE_DIR}"
-    RESULT_VARIABLE result
-    OUTPUT_VARIABLE output
-    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  if(result EQUAL 0 AND output MATCHES "^[0-9a-f]+$")
-    string(LENGTH "${output}" length)
-    if(length EQUAL 40)
-      set(revision "${output}")
-    endif()
-  endif()
+# Forty zero digits stand for sources whose commit is unknown.
+include("${CMAKE_CURRENT_LIST_DIR}/SourceCommit.cmake")
+tavik_source_commit("${SOURCE_DIR}" "${GIT_EXECUTABLE}" revision commit_time)
+if(revision STREQUAL "")
+  set(revision "0000000000000000000000000000000000000000")
 endif()
 
 set(content "// Generated at build time; do not edit.\n#pragma once\n#define TAVIK_SOURCE_REVISION \"${revision}\"\n")

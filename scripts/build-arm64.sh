@@ -12,8 +12,8 @@
 #    scripts/build-arm64.packages (apt-get, through sudo when not root).
 # 2. Builds the release build in build/release-arm64 (preset release-arm64,
 #    with cmake/toolchains/aarch64-linux-gnu.cmake).
-# The binary is build/release-arm64/src/tavik-serial; `cpack -G DEB` in that
-# folder packages it as tavik-serial_<version>_arm64.deb.
+# The binary is build/release-arm64/src/tavik-serial. The arm64 Debian
+# package is cross-built by dpkg-buildpackage instead (docs/packaging.md).
 #
 # On an arm64 machine there is nothing to cross: it installs the packages
 # of scripts/build.packages and builds natively the preset release, in

@@ -74,7 +74,7 @@ expected_built_using=$(printf '%s\n' "${built_using[@]}" | LC_ALL=C sort -u | pa
 
 # The copyright file: each component with its licence (the SPDX summary in
 # its comment) and the licence paragraphs in Debian's short names.
-copyright="$repo/packaging/copyright"
+copyright="$repo/debian/copyright"
 for component in $components; do
   if grep -qxF " $component: ${licence_of[$component]};" "$copyright" ||
     grep -qxF " $component: ${licence_of[$component]}." "$copyright"; then
@@ -98,8 +98,19 @@ fi
 
 # The SPDX document: its required fields, and one package per component
 # with the version dpkg reports and the component's licence.
-commit=$(git -C "$repo" rev-parse HEAD)
-created=$(TZ=UTC date -d "@$(git -C "$repo" log -1 --format=%ct)" '+%Y-%m-%dT%H:%M:%SZ')
+# The commit is that of the sources the build was made from: the one a
+# release tarball names, or the checkout's. The document is dated with
+# SOURCE_DATE_EPOCH when the build had one (a Debian build takes the
+# changelog's date; pass the same here), else with the commit's time.
+sources=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+archived() { sed -n "s/^set(TAVIK_ARCHIVED_$1 \"\([0-9a-f]*\)\")\$/\1/p" "$sources/cmake/ArchivedRevision.cmake"; }
+commit=$(archived COMMIT)
+commit_time=$(archived COMMIT_TIME)
+if [[ -z "$commit" ]]; then
+  commit=$(git -C "$sources" rev-parse HEAD)
+  commit_time=$(git -C "$sources" log -1 --format=%ct)
+fi
+created=$(TZ=UTC date -d "@${SOURCE_DATE_EPOCH:-$commit_time}" '+%Y-%m-%dT%H:%M:%SZ')
 expected_components=$(for component in $components; do
   printf '%s\t%s\t%s\n' "$component" "${version_of[$component]}" "${licence_of[$component]}"
 done)
@@ -127,7 +138,7 @@ namespace = doc.get("documentNamespace", "")
 check(re.match(r"^[a-z]+://", namespace) and "#" not in namespace, "documentNamespace is a URI")
 check(commit in namespace, "documentNamespace names the commit")
 info = doc.get("creationInfo", {})
-check(info.get("created") == created, f"created is the commit time {created}")
+check(info.get("created") == created, f"created is the commit time or SOURCE_DATE_EPOCH: {created}")
 check(isinstance(info.get("creators"), list) and info["creators"]
       and all(re.match(r"^(Tool|Organization|Person): .+", c) for c in info["creators"]), "creators")
 

@@ -2,13 +2,14 @@
 # SPDX-License-Identifier: Apache-2.0
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # TAVIK_INSTALL_SETCAP: an install into a prefix grants the binary
-# cap_dac_read_search, a staged (DESTDIR) install does not, and a package
-# built with the option grants it in its postinst. The capability is
+# cap_dac_read_search, a staged (DESTDIR) install does not; and a Debian
+# package built with the pkg.tavik-serial.setcap profile grants it in its
+# postinst. The capability is
 # enough: an unprivileged user running the granted binary reads root-only
 # firmware tables and gets the same answer as root, while the same binary
 # without it is refused.
 #
-#   bash tests/packaging/capability_test.sh BUILD_DIR [SMBIOS_DUMPS_DIR]
+#   bash tests/packaging/capability_test.sh BUILD_DIR [SETCAP_PACKAGE.deb [SMBIOS_DUMPS_DIR]]
 #
 # Needs root (setcap, mount namespaces, dpkg). The tables are a real
 # machine's, put at the real paths inside a private mount namespace.
@@ -17,8 +18,9 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
 source "$here/lib.sh"
 
-build=${1:?usage: capability_test.sh BUILD_DIR [SMBIOS_DUMPS_DIR]}
-dumps=${2:-$repo/../shared/smbios-dumps}
+build=${1:?usage: capability_test.sh BUILD_DIR [SETCAP_PACKAGE.deb [SMBIOS_DUMPS_DIR]]}
+deb=${2:-}
+dumps=${3:-$repo/../shared/smbios-dumps}
 # A machine with one base board, system and chassis structure each.
 tables="$dumps/asus-k53u"
 capability="cap_dac_read_search=ep"
@@ -26,7 +28,7 @@ capability="cap_dac_read_search=ep"
 echo "== capability option ($build)"
 ((EUID == 0)) || skip "needs root to grant capabilities and mount the tables"
 [[ -r "$tables/DMI" && -r "$tables/smbios_entry_point" ]] ||
-  skip "no SMBIOS dumps at $tables (set the second argument to the dumps folder)"
+  skip "no SMBIOS dumps at $tables (set the third argument to the dumps folder)"
 
 work=$(mktemp -d /tmp/tavik-capability-test.XXXXXX)
 # The unprivileged user must be able to reach the installed binaries.
@@ -78,25 +80,18 @@ expect_equal "nobody with $capability gets root's answer" "$as_root" "$(run_with
 expect_equal "nobody with $capability gets root's report" "$(run_with_tables root "$tables" "$plain" -r)" \
   "$(run_with_tables nobody "$tables" "$granted" -r)"
 
-# A package built with the option grants the capability when installed.
-package_dir="$work/package"
-if output=$(cpack -G DEB -B "$package_dir" --config "$build/CPackConfig.cmake" 2>&1); then
-  deb=$(ls "$package_dir"/tavik-serial_*.deb)
-  expect_equal "package has a postinst" "./postinst" \
-    "$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep postinst)"
-  expect_lintian_clean "lintian on the package with postinst" "$deb"
-  if dpkg-query -W -f='${Status}' tavik-serial 2>/dev/null | grep -q installed || [[ -e /usr/bin/tavik-serial ]]; then
+# A package built with the profile grants the capability when installed.
+if [[ -n "$deb" ]]; then
+  if dpkg-query -W -f='${Status}' tavik-serial 2>/dev/null | grep -q ' installed' || [[ -e /usr/bin/tavik-serial ]]; then
     fail "postinst grants $capability" "tavik-serial is already installed on this machine; remove it first"
   else
-    expect_success "dpkg -i (with postinst)" dpkg -i "$deb"
+    expect_success "dpkg -i (package built to grant it)" dpkg -i "$deb"
     expect_equal "postinst grants $capability" "/usr/bin/tavik-serial $capability" "$(getcap /usr/bin/tavik-serial)"
     expect_equal "nobody runs the packaged binary as root would" "$as_root" \
       "$(run_with_tables nobody "$tables" /usr/bin/tavik-serial)"
-    expect_success "dpkg --purge (with postinst)" dpkg --purge tavik-serial
+    expect_success "dpkg --purge" dpkg --purge tavik-serial
     expect_equal "purged" "" "$(ls /usr/bin/tavik-serial /var/lib/dpkg/info/tavik-serial.* 2>/dev/null)"
   fi
-else
-  fail "cpack with TAVIK_INSTALL_SETCAP" "$output"
 fi
 
 finish

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
-# The Debian package: its control fields and files, lintian's verdict, and
-# an install-run-remove cycle with dpkg on this machine that must leave
-# nothing behind.
+# A binary Debian package built by dpkg-buildpackage: its control fields
+# and files, and an install-run-remove cycle with dpkg on this machine that
+# must leave nothing behind. (lintian judges the packages as a whole,
+# source included: lintian_test.sh.)
 #
 #   bash tests/packaging/package_test.sh PACKAGE.deb BINARY
 #
-# BINARY is the build's binary, whose version line the installed one must
-# print. The dpkg cycle needs root and a machine without tavik-serial
+# BINARY is a release build's binary of the same commit, whose version
+# line the installed one must print. The dpkg cycle needs root and a machine without tavik-serial
 # installed; it is skipped, saying why, otherwise.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -24,7 +25,7 @@ echo "== Debian package ($deb)"
 field() { dpkg-deb -f "$deb" "$1"; }
 expect_equal "Package" tavik-serial "$(field Package)"
 expect_equal "Version is the binary's" "$version" "$(field Version)"
-expect_equal "Architecture" "$(dpkg --print-architecture)" "$(field Architecture)"
+architecture=$(field Architecture)
 expect_equal "Section" utils "$(field Section)"
 expect_equal "Priority" optional "$(field Priority)"
 expect_equal "no run-time dependencies" "" \
@@ -39,11 +40,13 @@ if [[ "$(field Description)" == "stable machine serial number"*$'\n'*SMBIOS* ]];
 else
   fail "Description has a synopsis and a long description" "$(field Description)"
 fi
-expect_equal "no maintainer scripts" "./control ./md5sums" \
+# The postinst grants nothing unless the package was built to.
+expect_equal "control files" "./control ./md5sums ./postinst" \
   "$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -v '^\./$' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
 
 files=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv | awk '{print $1, $2, $6}' | LC_ALL=C sort -k3)
-expected_files="drwxr-xr-x root/root ./usr/
+expected_files="drwxr-xr-x root/root ./
+drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
 -rwxr-xr-x root/root ./usr/bin/tavik-serial
 drwxr-xr-x root/root ./usr/share/
@@ -89,27 +92,11 @@ fi
 expect_equal "changelog's latest entry is this version" "tavik-serial ($version)" \
   "$(gzip -dc "$unpacked/usr/share/doc/tavik-serial/changelog.gz" | head -n1 | cut -d' ' -f1,2)"
 
-expect_lintian_clean "lintian reports no error or warning" "$deb" --display-info --pedantic
-
-# Only the static release binary may be packaged: the package declares no
-# dependencies. A debug build, linked dynamically, is refused.
-debug_build="$unpacked/debug-build"
-if cmake -S "$repo" -B "$debug_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null 2>&1; then
-  output=$(cd "$debug_build" && cpack -G DEB 2>&1)
-  status=$?
-  if ((status != 0)) && grep -q 'packages are built from a release build' <<<"$output" &&
-    ! ls "$debug_build"/*.deb >/dev/null 2>&1; then
-    pass "cpack refuses a debug build"
-  else
-    fail "cpack refuses a debug build" "exit status $status" "$output"
-  fi
-else
-  fail "cpack refuses a debug build" "could not configure a debug build"
-fi
-
 # The install-run-remove cycle changes this machine, so it runs only where
 # that is allowed and nothing is in the way.
-if ((EUID != 0)); then
+if [[ "$architecture" != "$(dpkg --print-architecture)" ]]; then
+  echo "  SKIP dpkg install-remove cycle: a package for $architecture"
+elif ((EUID != 0)); then
   echo "  SKIP dpkg install-remove cycle: needs root"
 elif dpkg-query -W -f='${Status}' tavik-serial 2>/dev/null | grep -q installed || [[ -e /usr/bin/tavik-serial ]]; then
   fail "dpkg install-remove cycle" "tavik-serial is already installed on this machine; remove it first"
@@ -124,7 +111,8 @@ else
   }
 
   expect_success "dpkg -i" dpkg -i "$deb"
-  expect_equal "installed tavik-serial -V" "$("$binary" -V)" "$(PATH=/usr/bin tavik-serial -V 2>&1)"
+  expect_equal "installed tavik-serial -V is the release build's" "$("$binary" -V)" "$(PATH=/usr/bin tavik-serial -V 2>&1)"
+  expect_equal "no capability granted by default" "" "$(getcap /usr/bin/tavik-serial)"
   expect_equal "man page found by man -w" "/usr/share/man/man1/tavik-serial.1.gz" \
     "$(man -w tavik-serial 2>&1 || true)"
   expect_success "dpkg -r" dpkg -r tavik-serial

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
+# Builds something twice with Debian's reprotest, the second time with
+# everything varied that a build must not depend on, and fails when the
+# artefacts differ; diffoscope's report of the difference is then printed
+# (and kept in the store folder); the builds' own output is kept there
+# too, and shown in part when a build fails. Any package format's build can use it.
+#
+#   bash tests/packaging/reprotest_test.sh [--same-build-path] [--control-build DIR]
+#        SOURCE_ROOT BUILD_COMMAND ARTEFACTS [STORE_DIR]
+#
+# --same-build-path  leaves the build path alone: for artefacts that hold
+#              the name of the folder they are made from by design, such as
+#              a native Debian source package, whose top folder is the name
+#              of the folder dpkg-source packs;
+# --control-build DIR  a folder holding the artefacts of a build already made
+#              (exactly the files ARTEFACTS names): reprotest compares its
+#              varied build with them instead of building twice;
+# SOURCE_ROOT  the folder reprotest copies and builds in (its own copy,
+#              under a path of its choosing);
+# BUILD_COMMAND a shell command run in that copy;
+# ARTEFACTS    the artefacts to compare, a shell pattern relative to the
+#              copy ("../*.deb" for what lands beside it);
+# STORE_DIR    where reprotest keeps its log (reprotest.log), the
+#              artefacts of its first build (control/) and, on a
+#              difference, the second's and diffoscope's report
+#              (diffoscope.out); must be absent or empty. Default: a
+#              temporary folder, removed afterwards.
+#
+# Varied: build path, time, time zone, locale, umask, environment, home,
+# kernel, CPU count, ASLR, domain and host name, file ordering
+# (disorderfs) and the executable path. Not the user and group: reprotest
+# (0.7.23) switches users with `sudo -h localhost`, which Debian 12's sudo
+# refuses ("a remote host may only be specified when listing
+# privileges"). Runs on this machine (reprotest's null server) as root.
+set -uo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/lib.sh"
+
+usage="usage: reprotest_test.sh [--same-build-path] [--control-build DIR] SOURCE_ROOT BUILD_COMMAND ARTEFACTS [STORE_DIR]"
+build_path=+build_path
+control=()
+while [[ "${1:-}" == --* ]]; do
+  case $1 in
+    --same-build-path) build_path=-build_path; shift ;;
+    --control-build) control=(--control-build "$(realpath "${2:?$usage}")"); shift 2 ;;
+    *) echo "$usage" >&2; exit 2 ;;
+  esac
+done
+source_root=$(realpath "${1:?$usage}")
+build_command=${2:?$usage}
+artefacts=${3:?$usage}
+store=${4:-}
+
+echo "== reprotest: $build_command ($source_root: $artefacts)"
+if [[ -z "$store" ]]; then
+  store=$(mktemp -d /tmp/tavik-reprotest.XXXXXX)
+  trap 'rm -rf "$store"' EXIT
+fi
+
+variations=+environment,$build_path,+kernel,+aslr,+num_cpus,+time,+fileordering,+home,+locales,+exec_path,+timezone,+umask,+domain_host,-user_group
+
+name="the artefacts are the same, every variation applied"
+if reprotest --verbosity 1 --vary="$variations" --store-dir "$store/reprotest" "${control[@]}" \
+  -c "$build_command" "$source_root" "$artefacts" -- null >"$store/reprotest.log" 2>&1; then
+  pass "$name"
+  sed 's/^/       /' "$store/reprotest/SHA256SUMS" 2>/dev/null
+elif [[ -s "$store/reprotest/diffoscope.out" ]]; then
+  fail "$name" "diffoscope:" "$(cat "$store/reprotest/diffoscope.out")"
+else
+  fail "$name" "reprotest failed before comparing; the end of its log:" "$(tail -n 80 "$store/reprotest.log")"
+fi
+
+finish
