@@ -3,11 +3,7 @@
 # Read by cpack for each package format it builds, after the settings of
 # Package.cmake (CPackProjectConfig.cmake includes it).
 
-if(CPACK_GENERATOR STREQUAL "RPM")
-  # The RPM takes the common files and its own (zsh's folder on the RPM
-  # distributions), not the Debian changelog and lintian overrides.
-  set(CPACK_COMPONENTS_ALL ${CPACK_TAVIK_RPM_COMPONENTS})
-elseif(CPACK_GENERATOR STREQUAL "DEB")
+if(CPACK_GENERATOR STREQUAL "DEB")
   # Built-Using names the Debian source packages whose code the static
   # binary holds, with their versions, as dpkg reported them when the
   # binary was linked (BillOfMaterials.cmake).

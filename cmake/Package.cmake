@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: Apache-2.0
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # The Debian package: `cpack -G DEB` in a release build folder gives
-# tavik-serial_<version>_<arch>.deb from the install rules of Install.cmake
-# (`cpack -G RPM` the RPM package, see PackageRpm.cmake).
+# tavik-serial_<version>_<arch>.deb from the install rules of Install.cmake.
+# (The RPM is built by rpmbuild from tavik-serial.spec.)
 set(TAVIK_PACKAGE_MAINTAINER "tavik-serial maintainers <maintainers@tavik-serial.example>"
     CACHE STRING "Maintainer field of the Debian package")
 
@@ -15,11 +15,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# One package holding the components; the Debian ones add the changelog,
-# the lintian overrides and zsh's Debian folder.
+# One package holding the components; the Debian one adds the changelog
+# and the lintian overrides.
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-set(CPACK_COMPONENTS_ALL Runtime DebianZsh Debian)
+set(CPACK_COMPONENTS_ALL Runtime Debian)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The package's architecture is the binary's, which in a cross build is not
@@ -70,10 +70,8 @@ set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake")
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_SOURCE_DIR}/cmake/NormalizeStagedModes.cmake")
 set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_SOURCE_DIR}/cmake/NormalizePackageModes.cmake")
 
-# The RPM, and what cpack decides per package format when it runs
-# (CPackPerGenerator.cmake): the components and the Built-Using field.
-include(cmake/PackageRpm.cmake)
-set(CPACK_TAVIK_RPM_COMPONENTS Runtime Rpm)
+# What cpack decides when it runs (CPackPerGenerator.cmake): the
+# Built-Using field.
 set(CPACK_TAVIK_BUILT_USING_FILE "${TAVIK_BUILT_USING_FILE}")
 
 include(CPack)

@@ -4,9 +4,8 @@
 # Install tree, man page, bash completion, Debian package (lintian and a
 # dpkg install-remove cycle), the capability option, and reproducible
 # release builds. Then what the binary carries (copyright, Built-Using,
-# SPDX bill of materials), the zsh and fish completions, and the RPM
-# package (rpmlint, a scratch-root install cycle, reproducibility), for
-# this machine's architecture and for the arm64 cross build. Builds the release in build/packaging unless
+# SPDX bill of materials) and the zsh and fish completions, for this
+# machine's architecture and for the arm64 cross build (the RPM: stage 45). Builds the release in build/packaging unless
 # TAVIK_PACKAGING_BUILD_DIR names another folder.
 set -uo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -16,8 +15,8 @@ checks="$repo/tests/packaging"
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVIK_WERROR=ON \
   -DTAVIK_INSTALL_SETCAP=OFF >/dev/null &&
   cmake --build "$build" &&
-  rm -f "$build"/tavik-serial_*.deb "$build"/tavik-serial-*.rpm &&
-  (cd "$build" && cpack -G DEB && cpack -G RPM) || exit 1
+  rm -f "$build"/tavik-serial_*.deb &&
+  (cd "$build" && cpack -G DEB) || exit 1
 binary="$build/src/tavik-serial"
 deb=$(ls "$build"/tavik-serial_*.deb)
 
@@ -33,8 +32,6 @@ run capability_test.sh "$build"
 run reproducible_test.sh "$repo"
 run bill_of_materials_test.sh "$build" "$deb"
 run shell_completion_test.sh "$binary"
-run rpm_test.sh "$build"
-run rpm_reproducible_test.sh "$repo"
 
 # The arm64 packages, from a cross build in a folder of its own. It needs
 # Debian's arm64 multiarch packages; without them it is skipped, saying so.
@@ -45,10 +42,9 @@ if command -v aarch64-linux-gnu-g++ >/dev/null &&
   if cmake -S "$repo" -B "$arm64_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVIK_WERROR=ON \
     -DTAVIK_INSTALL_SETCAP=OFF -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/toolchains/aarch64-linux-gnu.cmake" >/dev/null &&
     cmake --build "$arm64_build" &&
-    rm -f "$arm64_build"/tavik-serial_*.deb "$arm64_build"/tavik-serial-*.rpm &&
-    (cd "$arm64_build" && cpack -G DEB && cpack -G RPM) >/dev/null; then
+    rm -f "$arm64_build"/tavik-serial_*.deb &&
+    (cd "$arm64_build" && cpack -G DEB) >/dev/null; then
     run bill_of_materials_test.sh "$arm64_build" "$(ls "$arm64_build"/tavik-serial_*.deb)"
-    run rpm_test.sh "$arm64_build"
   else
     failed+=("arm64 cross build")
   fi

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
+# Builds the source RPM and the binary RPMs from the release tarball with
+# rpmbuild and the spec file it holds (tavik-serial.spec), then writes
+# SHA256SUMS over the artefacts of OUTPUT_DIR:
+#
+#   tavik-serial-VERSION-1.src.rpm
+#   tavik-serial-VERSION-1.x86_64.rpm    (this machine's architecture)
+#   tavik-serial-VERSION-1.aarch64.rpm   (cross-built: rpmbuild --target aarch64)
+#
+#   bash scripts/make-rpms.sh OUTPUT_DIR [TARBALL] [-- RPMBUILD_OPTIONS...]
+#
+# Without TARBALL the release tarball of HEAD is made in OUTPUT_DIR first.
+# RPMBUILD_OPTIONS go to every rpmbuild (for example --with setcap).
+# TAVIK_RPM_TARGETS names the architectures (default: this machine's and
+# aarch64, the latter when the cross toolchain is installed).
+#
+# rpmbuild runs with --nodeps: on Debian, the build requirements are
+# Debian packages (scripts/test-stages/45-rpm-and-tarballs.packages), which
+# no rpm database knows.
+set -euo pipefail
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$repo/scripts/lib/release-tarball.sh"
+
+output_dir=${1:?usage: make-rpms.sh OUTPUT_DIR [TARBALL] [-- RPMBUILD_OPTIONS...]}
+shift
+tarball=
+if (($#)) && [[ "$1" != -- ]]; then
+  tarball=$1
+  shift
+fi
+[[ "${1:-}" == -- ]] && shift
+mkdir -p "$output_dir"
+output_dir=$(cd "$output_dir" && pwd)
+[[ -n "$tarball" ]] || tarball=$(make_release_tarball HEAD "$output_dir")
+tarball=$(realpath "$tarball")
+version=$(tarball_version "$tarball")
+
+native=$(rpm --eval '%{_arch}')
+if [[ -z "${TAVIK_RPM_TARGETS:-}" ]]; then
+  TAVIK_RPM_TARGETS=$native
+  if command -v aarch64-linux-gnu-g++ >/dev/null && [[ "$native" != aarch64 ]]; then
+    TAVIK_RPM_TARGETS+=" aarch64"
+  fi
+fi
+
+# rpmbuild's folders (BUILD, RPMS, ...) in a scratch folder of their own,
+# never the user's ~/rpmbuild.
+topdir=$(mktemp -d "${TMPDIR:-/tmp}/tavik-rpmbuild.XXXXXX")
+trap 'rm -rf "$topdir"' EXIT
+for target in $TAVIK_RPM_TARGETS; do
+  if [[ "$target" == "$native" ]]; then
+    what=(-ta)          # the source package too
+  else
+    what=(-tb --target "$target")
+  fi
+  echo "== rpmbuild ${what[*]} $*"
+  rpmbuild "${what[@]}" --nodeps --define "_topdir $topdir" "$@" "$tarball"
+  cp "$topdir"/RPMS/*/tavik-serial-"$version"-*.rpm "$output_dir/"
+done
+cp "$topdir"/SRPMS/tavik-serial-"$version"-*.src.rpm "$output_dir/" 2>/dev/null || true
+bash "$repo/scripts/write-checksums.sh" "$output_dir"
