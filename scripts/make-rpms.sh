@@ -56,7 +56,10 @@ for target in $TAVIK_RPM_TARGETS; do
     what=(-tb --target "$target")
   fi
   echo "== rpmbuild ${what[*]} $*"
-  rpmbuild "${what[@]}" --nodeps --define "_topdir $topdir" "$@" "$tarball"
+  # The Packager tag names who built the package, so the builder gives it,
+  # not the spec.
+  rpmbuild "${what[@]}" --nodeps --define "_topdir $topdir" \
+    --define "packager tavik-serial maintainers <maintainers@tavik-serial.example>" "$@" "$tarball"
   cp "$topdir"/RPMS/*/tavik-serial-"$version"-*.rpm "$output_dir/"
 done
 cp "$topdir"/SRPMS/tavik-serial-"$version"-*.src.rpm "$output_dir/" 2>/dev/null || true
