@@ -85,7 +85,7 @@ else
   fail "the project's licence text"
 fi
 expect_equal "the zsh completion is the project's" "" "$(cmp "$repo/completion/_tavik-serial" "$root/share/zsh/site-functions/_tavik-serial" 2>&1)"
-if grep -q '"spdxVersion": "SPDX-2.3"' "$root/share/doc/tavik-serial/tavik-serial.spdx.json"; then
+if grep -qE '"spdxVersion" *: *"SPDX-2.3"' "$root/share/doc/tavik-serial/tavik-serial.spdx.json"; then
   pass "the bill of materials is an SPDX document"
 else
   fail "the bill of materials is an SPDX document"

@@ -66,7 +66,7 @@ drwxr-xr-x root/root /usr/share/licenses/tavik-serial
 -rw-r--r-- root/root /usr/share/zsh/site-functions/_tavik-serial"
 expect_equal "files, owners and modes" "$expected_files" "$files"
 expect_equal "licences marked as such, the bill of materials and README as documents" \
-  "$(printf '%s\n' "d /usr/share/doc/tavik-serial/README.md" "l /usr/share/doc/tavik-serial/copyright" \
+  "$(printf '%s\n' "d /usr/share/doc/tavik-serial/README.md" "dl /usr/share/doc/tavik-serial/copyright" \
     "d /usr/share/doc/tavik-serial/tavik-serial.spdx.json" "l /usr/share/licenses/tavik-serial/LICENSE")" \
   "$(rpm -qp --qf '[%{FILEFLAGS:fflags} %{FILENAMES}\n]' "$rpm_file" | grep -E '/(doc|licenses)/tavik-serial/')"
 expect_equal "no file capability without --with setcap" "" \
@@ -80,7 +80,7 @@ trap 'rm -rf "$unpacked"' EXIT
 same_file() {
   if cmp -s "$2" "$3"; then pass "$1"; else fail "$1" "$(cmp "$2" "$3" 2>&1)"; fi
 }
-if grep -q '"spdxVersion": "SPDX-2.3"' "$unpacked/usr/share/doc/tavik-serial/tavik-serial.spdx.json" 2>/dev/null; then
+if grep -qE '"spdxVersion" *: *"SPDX-2.3"' "$unpacked/usr/share/doc/tavik-serial/tavik-serial.spdx.json" 2>/dev/null; then
   pass "the bill of materials is an SPDX document"
 else
   fail "the bill of materials is an SPDX document"
