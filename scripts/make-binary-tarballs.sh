@@ -10,8 +10,8 @@
 #   bash scripts/make-binary-tarballs.sh OUTPUT_DIR [TARBALL]
 #
 # Without TARBALL the release tarball of HEAD is made in OUTPUT_DIR first.
-# TAVIK_TARBALL_TARGETS names the architectures (default: this machine's and
-# aarch64, the latter when the cross toolchain is installed).
+# TAVIK_RELEASE_TARGETS names the architectures (default: this machine's
+# and aarch64, the latter when the cross toolchain is installed).
 #
 # Each holds, under tavik-serial-VERSION-ARCH-linux/, a prefix to unpack
 # into /usr/local or anywhere else (`tar -xzf ... --strip-components=1 -C
@@ -23,7 +23,7 @@
 # modes fixed, every time stamp the commit's, gzip without name and time.
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-source "$repo/scripts/lib/release-tarball.sh"
+source "$repo/scripts/lib/release-artefacts.sh"
 
 output_dir=${1:?usage: make-binary-tarballs.sh OUTPUT_DIR [TARBALL]}
 mkdir -p "$output_dir"
@@ -33,12 +33,6 @@ tarball=$(realpath "$tarball")
 version=$(tarball_version "$tarball")
 
 native=$(uname -m)
-if [[ -z "${TAVIK_TARBALL_TARGETS:-}" ]]; then
-  TAVIK_TARBALL_TARGETS=$native
-  if command -v aarch64-linux-gnu-g++ >/dev/null && [[ "$native" != aarch64 ]]; then
-    TAVIK_TARBALL_TARGETS+=" aarch64"
-  fi
-fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tavik-binary-tarballs.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -52,7 +46,7 @@ commit_time=$(stat -c %Y "$source_dir/CMakeLists.txt")
 # (the GCC runtime library exception is in the copyright file itself).
 licence_texts=(/usr/share/common-licenses/{GPL-2,GPL-3,LGPL-2.1,LGPL-3})
 
-for target in $TAVIK_TARBALL_TARGETS; do
+for target in $(release_targets); do
   name="tavik-serial-$version-$target-linux"
   build="$work/build-$target"
   stage="$work/stage-$target/$name"

@@ -13,15 +13,15 @@
 #
 # Without TARBALL the release tarball of HEAD is made in OUTPUT_DIR first.
 # RPMBUILD_OPTIONS go to every rpmbuild (for example --with setcap).
-# TAVIK_RPM_TARGETS names the architectures (default: this machine's and
-# aarch64, the latter when the cross toolchain is installed).
+# TAVIK_RELEASE_TARGETS names the architectures (default: this machine's
+# and aarch64, the latter when the cross toolchain is installed).
 #
 # rpmbuild runs with --nodeps: on Debian, the build requirements are
 # Debian packages (scripts/test-stages/45-rpm-and-tarballs.packages), which
 # no rpm database knows.
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-source "$repo/scripts/lib/release-tarball.sh"
+source "$repo/scripts/lib/release-artefacts.sh"
 
 output_dir=${1:?usage: make-rpms.sh OUTPUT_DIR [TARBALL] [-- RPMBUILD_OPTIONS...]}
 shift
@@ -37,19 +37,13 @@ output_dir=$(cd "$output_dir" && pwd)
 tarball=$(realpath "$tarball")
 version=$(tarball_version "$tarball")
 
-native=$(rpm --eval '%{_arch}')
-if [[ -z "${TAVIK_RPM_TARGETS:-}" ]]; then
-  TAVIK_RPM_TARGETS=$native
-  if command -v aarch64-linux-gnu-g++ >/dev/null && [[ "$native" != aarch64 ]]; then
-    TAVIK_RPM_TARGETS+=" aarch64"
-  fi
-fi
+native=$(uname -m)
 
 # rpmbuild's folders (BUILD, RPMS, ...) in a scratch folder of their own,
 # never the user's ~/rpmbuild.
 topdir=$(mktemp -d "${TMPDIR:-/tmp}/tavik-rpmbuild.XXXXXX")
 trap 'rm -rf "$topdir"' EXIT
-for target in $TAVIK_RPM_TARGETS; do
+for target in $(release_targets); do
   if [[ "$target" == "$native" ]]; then
     what=(-ta)          # the source package too
   else

@@ -21,7 +21,7 @@ set -uo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 out="${TAVIK_RELEASE_ARTEFACTS_DIR:-$repo/build/release-artefacts}"
 checks="$repo/tests/packaging"
-source "$repo/scripts/lib/release-tarball.sh"
+source "$repo/scripts/lib/release-artefacts.sh"
 
 work=$(mktemp -d /tmp/tavik-release-artefacts.XXXXXX)
 trap 'rm -rf "$work"' EXIT

@@ -31,3 +31,16 @@ tarball_version() {
   [[ "$name" == tavik-serial-[0-9]* ]] || { echo "not a release tarball: $1" >&2; return 1; }
   echo "${name#tavik-serial-}"
 }
+
+# release_targets: the architectures to build release artefacts for, as RPM
+# and the kernel name them: TAVIK_RELEASE_TARGETS when set, else this
+# machine's and, where the cross toolchain is installed, aarch64.
+release_targets() {
+  if [[ -n "${TAVIK_RELEASE_TARGETS:-}" ]]; then
+    echo "$TAVIK_RELEASE_TARGETS"
+  elif [[ "$(uname -m)" != aarch64 ]] && command -v aarch64-linux-gnu-g++ >/dev/null; then
+    echo "$(uname -m) aarch64"
+  else
+    uname -m
+  fi
+}
