@@ -23,8 +23,8 @@
 # (disorderfs), the executable path, and the user and group when the
 # machine has the build user TAVIK_REPROTEST_USER (default
 # "tavik-reprotest"; scripts/test-stages/40-packaging.sh creates it).
-# Runs on this machine (reprotest's null server); needs root for the
-# domain and host name, the user and group and disorderfs.
+# Runs on this machine (reprotest's null server); needs root and sudo for
+# the domain and host name and the user and group.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/lib.sh"
@@ -42,7 +42,10 @@ if [[ -z "$store" ]]; then
   trap 'rm -rf "$store"' EXIT
 fi
 
-variations=+environment,+build_path,+kernel,+aslr,+num_cpus,+time,+fileordering,+domain_host,+home,+locales,+exec_path,+timezone,+umask
+# The domain and host name are varied in a UTS namespace of their own, which
+# with another build user reprotest enters through sudo.
+variations=+environment,+build_path,+kernel,+aslr,+num_cpus,+time,+fileordering,+home,+locales,+exec_path,+timezone,+umask
+variations+=",+domain_host,domain_host.use_sudo=1"
 if id -u "$user" >/dev/null 2>&1; then
   variations+=",+user_group,user_group.available+=$user:$user"
 else
@@ -50,7 +53,7 @@ else
 fi
 
 if reprotest --verbosity 1 --vary="$variations" --store-dir "$store" \
-  "$source_root" "$build_command" "$artefacts" -- null; then
+  -c "$build_command" "$source_root" "$artefacts" -- null; then
   pass "the artefacts are the same, every variation applied"
   (cd "$store/control" && find . -type f -printf '%P\n' | LC_ALL=C sort | sed 's/^/       /')
 else
