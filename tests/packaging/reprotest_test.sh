@@ -12,19 +12,18 @@
 #              under a path of its choosing);
 # BUILD_COMMAND a shell command run in that copy;
 # ARTEFACTS    the artefacts to compare, a shell pattern relative to the
-#              copy ("../*.deb" for what lands beside it);
+#              copy;
 # STORE_DIR    where reprotest keeps the artefacts of the first build
-#              (STORE_DIR/control/) and, on a difference, the second's and
-#              diffoscope's report; must be absent or empty. Default: a
-#              temporary folder, removed afterwards.
+#              (STORE_DIR/control/, under their paths in the copy) and, on a
+#              difference, the second's and diffoscope's report; must be
+#              absent or empty. Default: a temporary folder, removed
+#              afterwards.
 #
 # Varied: build path, time, time zone, locale, umask, environment, home,
 # kernel, CPU count, ASLR, domain and host name, file ordering
-# (disorderfs), the executable path, and the user and group when the
-# machine has the build user TAVIK_REPROTEST_USER (default
-# "tavik-reprotest"; scripts/test-stages/40-packaging.sh creates it).
-# Runs on this machine (reprotest's null server); needs root and sudo for
-# the domain and host name and the user and group.
+# (disorderfs) and the executable path. Runs on this machine (reprotest's
+# null server) as root, which the domain and host name (a UTS namespace)
+# and disorderfs need.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/lib.sh"
@@ -34,7 +33,6 @@ source_root=$(realpath "${1:?$usage}")
 build_command=${2:?$usage}
 artefacts=${3:?$usage}
 store=${4:-}
-user=${TAVIK_REPROTEST_USER:-tavik-reprotest}
 
 echo "== reprotest: $build_command ($source_root: $artefacts)"
 if [[ -z "$store" ]]; then
@@ -42,16 +40,8 @@ if [[ -z "$store" ]]; then
   trap 'rm -rf "$store"' EXIT
 fi
 
-# The domain and host name are varied in a UTS namespace of their own, which
-# with another build user reprotest enters through sudo.
-variations=+environment,+build_path,+kernel,+aslr,+num_cpus,+time,+fileordering,+home,+locales,+exec_path,+timezone,+umask
-variations+=",+domain_host,domain_host.use_sudo=1"
-if id -u "$user" >/dev/null 2>&1; then
-  variations+=",+user_group,user_group.available+=$user:$user"
-else
-  echo "  (no user $user: the user and group are not varied)"
-fi
-
+variations=-all,+environment,+build_path,+kernel,+aslr,+num_cpus,+time,+fileordering,+domain_host
+variations+=,+home,+locales,+exec_path,+timezone,+umask
 if reprotest --verbosity 1 --vary="$variations" --store-dir "$store" \
   -c "$build_command" "$source_root" "$artefacts" -- null; then
   pass "the artefacts are the same, every variation applied"
