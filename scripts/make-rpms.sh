@@ -40,9 +40,23 @@ version=$(tarball_version "$tarball")
 native=$(uname -m)
 
 # rpmbuild's folders (BUILD, RPMS, ...) in a scratch folder of their own,
-# never the user's ~/rpmbuild.
+# never the user's ~/rpmbuild. rpm keeps the spec, its macros expanded, in
+# the source package, and with it the path of that folder: so rpmbuild sees
+# it at one fixed path, as in the RPM distributions' build roots, mounted
+# there in a private mount namespace (which needs root; otherwise the
+# source package names the scratch folder's own path).
 topdir=$(mktemp -d "${TMPDIR:-/tmp}/tavik-rpmbuild.XXXXXX")
 trap 'rm -rf "$topdir"' EXIT
+fixed_topdir=/var/tmp/tavik-serial-rpmbuild
+in_fixed_topdir=()
+if ((EUID == 0)) && mkdir -p "$fixed_topdir"; then
+  in_fixed_topdir=(unshare --mount --propagation private -- sh -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"'
+    sh "$topdir" "$fixed_topdir")
+else
+  fixed_topdir=$topdir
+fi
+# The modes of the sources in the source package follow the umask.
+umask 022
 for target in $(release_targets); do
   if [[ "$target" == "$native" ]]; then
     what=(-ta)          # the source package too
@@ -52,7 +66,7 @@ for target in $(release_targets); do
   echo "== rpmbuild ${what[*]} $*"
   # The Packager tag names who built the package, so the builder gives it,
   # not the spec.
-  rpmbuild "${what[@]}" --nodeps --define "_topdir $topdir" \
+  "${in_fixed_topdir[@]}" rpmbuild "${what[@]}" --nodeps --define "_topdir $fixed_topdir" \
     --define "packager tavik-serial maintainers <maintainers@tavik-serial.example>" "$@" "$tarball"
   cp "$topdir"/RPMS/*/tavik-serial-"$version"-*.rpm "$output_dir/"
 done
