@@ -57,6 +57,10 @@ else
 fi
 # The modes of the sources in the source package follow the umask.
 umask 022
+# rpmbuild -ta takes the tarball where it lies as the spec's source, and
+# that path is in the spec too: the tarball is read from the fixed folder.
+mkdir -p "$topdir/SOURCES"
+cp "$tarball" "$topdir/SOURCES/"
 for target in $(release_targets); do
   if [[ "$target" == "$native" ]]; then
     what=(-ta)          # the source package too
@@ -67,7 +71,8 @@ for target in $(release_targets); do
   # The Packager tag names who built the package, so the builder gives it,
   # not the spec.
   "${in_fixed_topdir[@]}" rpmbuild "${what[@]}" --nodeps --define "_topdir $fixed_topdir" \
-    --define "packager tavik-serial maintainers <maintainers@tavik-serial.example>" "$@" "$tarball"
+    --define "packager tavik-serial maintainers <maintainers@tavik-serial.example>" "$@" \
+    "$fixed_topdir/SOURCES/$(basename "$tarball")"
   cp "$topdir"/RPMS/*/tavik-serial-"$version"-*.rpm "$output_dir/"
 done
 cp "$topdir"/SRPMS/tavik-serial-"$version"-*.src.rpm "$output_dir/" 2>/dev/null || true

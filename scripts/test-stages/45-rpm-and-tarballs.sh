@@ -43,7 +43,8 @@ build_command="set -e; mkdir -p tmp out; export TMPDIR=\$PWD/tmp; tar -xzf $name
 run "$checks/reprotest_test.sh" "$work/source" "$build_command" "out/*" "$work/reprotest"
 
 rm -rf "$out" && mkdir -p "$out"
-cp "$work"/reprotest/control/out/* "$out/" 2>/dev/null
+# reprotest keeps them under source-root/, their paths in its copy.
+cp "$work"/reprotest/control/source-root/out/* "$out/" 2>/dev/null
 if ! (cd "$out" && sha256sum --quiet -c SHA256SUMS); then
   echo "  FAIL SHA256SUMS does not match the artefacts in $out"
   failed+=(SHA256SUMS)
