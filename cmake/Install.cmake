@@ -5,7 +5,7 @@
 #   bin/tavik-serial
 #   share/man/man1/tavik-serial.1.gz
 #   share/bash-completion/completions/tavik-serial
-#   share/zsh/vendor-completions/_tavik-serial   (share/zsh/site-functions in the RPM)
+#   share/zsh/vendor-completions/_tavik-serial   (TAVIK_ZSH_COMPLETION_DIR)
 #   share/fish/vendor_completions.d/tavik-serial.fish
 #   share/doc/tavik-serial/copyright
 #   share/doc/tavik-serial/troubleshooting.md
@@ -47,12 +47,13 @@ install(FILES "${CMAKE_SOURCE_DIR}/completion/tavik-serial"
   DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions" COMPONENT Runtime)
 # zsh looks for its completion functions in folders that differ between
 # distributions: Debian's zsh reads vendor-completions, the zsh of the RPM
-# distributions site-functions. The plain install and the .deb take
-# Debian's; the RPM installs the file into its own folder instead.
+# distributions and of most others site-functions (which Debian's zsh reads
+# under /usr/local only). The default is Debian's; the RPM spec and the
+# static tarballs name site-functions.
+set(TAVIK_ZSH_COMPLETION_DIR "${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions"
+    CACHE STRING "Folder, under the install prefix, of the zsh completion function")
 install(FILES "${CMAKE_SOURCE_DIR}/completion/_tavik-serial"
-  DESTINATION "${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions" COMPONENT DebianZsh)
-install(FILES "${CMAKE_SOURCE_DIR}/completion/_tavik-serial"
-  DESTINATION "${CMAKE_INSTALL_DATADIR}/zsh/site-functions" COMPONENT Rpm EXCLUDE_FROM_ALL)
+  DESTINATION "${TAVIK_ZSH_COMPLETION_DIR}" COMPONENT Runtime)
 install(FILES "${CMAKE_SOURCE_DIR}/completion/tavik-serial.fish"
   DESTINATION "${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d" COMPONENT Runtime)
 install(FILES "${CMAKE_SOURCE_DIR}/debian/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT Runtime)

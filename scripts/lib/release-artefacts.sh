@@ -1,0 +1,46 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
+# Sourced by the scripts that build release artefacts from the release
+# tarball. Sourced, not run.
+
+# make_release_tarball COMMIT OUTPUT_DIR: writes tavik-serial-VERSION.tar.gz
+# of COMMIT (git archive, everything under tavik-serial-VERSION/) into
+# OUTPUT_DIR and prints its path.
+make_release_tarball() {
+  local repo
+  repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+  if [[ -f "$repo/scripts/make-release-tarball.sh" ]]; then
+    bash "$repo/scripts/make-release-tarball.sh" "$1" "$2"
+    return
+  fi
+  local commit version name
+  commit=$(git -C "$repo" rev-parse --verify "$1^{commit}") || return 1
+  version=$(git -C "$repo" show "$commit:CMakeLists.txt" |
+    sed -n 's/^project(tavik-serial VERSION \([0-9.]*\) .*/\1/p')
+  [[ -n "$version" ]] || { echo "no project version in CMakeLists.txt at $commit" >&2; return 1; }
+  name="tavik-serial-$version"
+  git -C "$repo" -c tar.umask=0022 archive --format=tar --prefix="$name/" "$commit" |
+    gzip -9n >"$2/$name.tar.gz" || return 1
+  echo "$(cd "$2" && pwd)/$name.tar.gz"
+}
+
+# tarball_version TARBALL: the version in the name tavik-serial-VERSION.tar.gz.
+tarball_version() {
+  local name
+  name=$(basename "$1" .tar.gz)
+  [[ "$name" == tavik-serial-[0-9]* ]] || { echo "not a release tarball: $1" >&2; return 1; }
+  echo "${name#tavik-serial-}"
+}
+
+# release_targets: the architectures to build release artefacts for, as RPM
+# and the kernel name them: TAVIK_RELEASE_TARGETS when set, else this
+# machine's and, where the cross toolchain is installed, aarch64.
+release_targets() {
+  if [[ -n "${TAVIK_RELEASE_TARGETS:-}" ]]; then
+    echo "$TAVIK_RELEASE_TARGETS"
+  elif [[ "$(uname -m)" != aarch64 ]] && command -v aarch64-linux-gnu-g++ >/dev/null; then
+    echo "$(uname -m) aarch64"
+  else
+    uname -m
+  fi
+}

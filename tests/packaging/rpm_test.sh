@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
+# A binary RPM built by rpmbuild from tavik-serial.spec: its name, tags,
+# files and changelog, rpmlint's verdict, and an install-run-erase cycle in
+# a scratch root with its own rpm database, which must leave nothing behind.
+# Given the package built `--with setcap` too, checks that it grants
+# cap_dac_read_search as a file attribute, without a script.
+#
+#   bash tests/packaging/rpm_test.sh RPM [CAPABILITY_RPM [SMBIOS_DUMPS_DIR]]
+#
+# The install cycles and the capability check need root (rpm --root, mount
+# namespaces); they are skipped, saying why, otherwise. A package for
+# another architecture is installed but its binary is run only where the
+# machine can execute it (natively or through qemu user-mode emulation).
+set -uo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+repo="$(cd "$here/../.." && pwd)"
+source "$here/lib.sh"
+
+rpm_file=$(realpath "${1:?usage: rpm_test.sh RPM [CAPABILITY_RPM [SMBIOS_DUMPS_DIR]]}")
+capability_rpm=${2:+$(realpath "$2")}
+dumps=${3:-$repo/../shared/smbios-dumps}
+capability="cap_dac_read_search=ep"
+# A machine with one base board, system and chassis structure each, and the
+# serial number its three serial strings give.
+tables="$dumps/asus-k53u"
+expected_serial=$(printf '%s' "BSN12345678901234567" "C5N0CJ91307520D" "CSN12345678901234567" |
+  md5sum | cut -c1-32 | tr a-f A-F)
+
+# The spec's version is the one the build names.
+version=$(grep -oE 'project\(tavik-serial VERSION [0-9.]+' "$repo/CMakeLists.txt" | awk '{print $3}')
+arch=$(rpm -qp --qf '%{ARCH}' "$rpm_file" 2>/dev/null)
+
+echo "== RPM package ($rpm_file)"
+expect_equal "file name" "tavik-serial-$version-1.$arch.rpm" "$(basename "$rpm_file")"
+
+tag() { rpm -qp --qf "%{$1}" "$rpm_file" 2>/dev/null; }
+expect_equal "Name" tavik-serial "$(tag NAME)"
+expect_equal "Version is the project's" "$version" "$(tag VERSION)"
+expect_equal "Release" 1 "$(tag RELEASE)"
+expect_equal "License" Apache-2.0 "$(tag LICENSE)"
+expect_equal "URL" "https://tavik-serial.example/" "$(tag URL)"
+expect_equal "Summary" "Stable machine serial number from the SMBIOS firmware tables" "$(tag SUMMARY)"
+if [[ "$(tag DESCRIPTION)" == *SMBIOS*MD5* ]]; then pass "Description"; else fail "Description" "$(tag DESCRIPTION)"; fi
+expect_equal "source package" "tavik-serial-$version-1.src.rpm" "$(tag SOURCERPM)"
+expect_equal "no scripts" "" "$(rpm -qp --scripts "$rpm_file" 2>&1)"
+expect_equal "requires nothing but rpm's own features" "" \
+  "$(rpm -qp --requires "$rpm_file" | grep -v '^rpmlib(')"
+expect_equal "changelog's latest entry is this version" "$version-1" \
+  "$(rpm -qp --qf '%{CHANGELOGNAME}' "$rpm_file" | awk '{print $NF}')"
+
+# The build-id link is the RPM distributions' usual one, for debuggers.
+files=$(rpm -qp --qf '[%{FILEMODES:perms} %{FILEUSERNAME}/%{FILEGROUPNAME} %{FILENAMES}\n]' "$rpm_file" |
+  grep -v ' /usr/lib/\.build-id')
+expected_files="-rwxr-xr-x root/root /usr/bin/tavik-serial
+-rw-r--r-- root/root /usr/share/bash-completion/completions/tavik-serial
+drwxr-xr-x root/root /usr/share/doc/tavik-serial
+-rw-r--r-- root/root /usr/share/doc/tavik-serial/README.md
+-rw-r--r-- root/root /usr/share/doc/tavik-serial/copyright
+-rw-r--r-- root/root /usr/share/doc/tavik-serial/tavik-serial.spdx.json
+-rw-r--r-- root/root /usr/share/fish/vendor_completions.d/tavik-serial.fish
+drwxr-xr-x root/root /usr/share/licenses/tavik-serial
+-rw-r--r-- root/root /usr/share/licenses/tavik-serial/LICENSE
+-rw-r--r-- root/root /usr/share/man/man1/tavik-serial.1.gz
+-rw-r--r-- root/root /usr/share/zsh/site-functions/_tavik-serial"
+expect_equal "files, owners and modes" "$expected_files" "$files"
+expect_equal "licences marked as such, the bill of materials and README as documents" \
+  "$(printf '%s\n' "d /usr/share/doc/tavik-serial/README.md" "dl /usr/share/doc/tavik-serial/copyright" \
+    "d /usr/share/doc/tavik-serial/tavik-serial.spdx.json" "l /usr/share/licenses/tavik-serial/LICENSE")" \
+  "$(rpm -qp --qf '[%{FILEFLAGS:fflags} %{FILENAMES}\n]' "$rpm_file" | grep -E '/(doc|licenses)/tavik-serial/')"
+expect_equal "no file capability without --with setcap" "" \
+  "$(rpm -qp --filecaps "$rpm_file" | grep -v '^/[^ ]*$')"
+
+unpacked=$(mktemp -d /tmp/tavik-rpm-test.XXXXXX)
+chmod 755 "$unpacked"
+trap 'rm -rf "$unpacked"' EXIT
+(cd "$unpacked" && rpm2cpio "$rpm_file" | cpio -idm --quiet 2>/dev/null)
+# same_file NAME EXPECTED ACTUAL: the two files have the same bytes.
+same_file() {
+  if cmp -s "$2" "$3"; then pass "$1"; else fail "$1" "$(cmp "$2" "$3" 2>&1)"; fi
+}
+if grep -qE '"spdxVersion" *: *"SPDX-2.3"' "$unpacked/usr/share/doc/tavik-serial/tavik-serial.spdx.json" 2>/dev/null; then
+  pass "the bill of materials is an SPDX document"
+else
+  fail "the bill of materials is an SPDX document"
+fi
+same_file "the licence is the project's" "$repo/LICENSE" "$unpacked/usr/share/licenses/tavik-serial/LICENSE"
+same_file "the zsh completion is the project's" "$repo/completion/_tavik-serial" \
+  "$unpacked/usr/share/zsh/site-functions/_tavik-serial"
+case $arch in
+  x86_64) machine="x86-64" ;;
+  aarch64) machine="ARM aarch64" ;;
+  *) machine="$arch" ;;
+esac
+if file "$unpacked/usr/bin/tavik-serial" | grep -q "$machine.*static-pie linked.*, stripped"; then
+  pass "binary is a stripped static PIE for $machine"
+else
+  fail "binary is a stripped static PIE for $machine" "$(file "$unpacked/usr/bin/tavik-serial")"
+fi
+
+# install_cycle LABEL PACKAGE CHECKS: installs PACKAGE into a fresh scratch
+# root with its own database, runs CHECKS (a function given the root),
+# erases it and looks for leftovers.
+install_cycle() {
+  local label=$1 package=$2 checks=$3
+  local root="$unpacked/root-$label" db=/var/lib/rpm
+  mkdir -p "$root" && chmod 755 "$root"
+  # A package for another architecture installs here only when told to.
+  local foreign=()
+  [[ "$(rpm --eval '%{_arch}')" == "$arch" ]] || foreign=(--ignorearch)
+  if ! expect_success "$label: rpm --root -i into a scratch root" \
+    rpm --root "$root" --dbpath "$db" --nodeps "${foreign[@]}" -i "$package"; then
+    return
+  fi
+  expect_equal "$label: the scratch root's database knows it" "tavik-serial-$version-1.$arch" \
+    "$(rpm --root "$root" --dbpath "$db" -q tavik-serial 2>&1)"
+  expect_equal "$label: rpm -V finds every file as packaged" "" \
+    "$(rpm --root "$root" --dbpath "$db" -V tavik-serial 2>&1)"
+  "$checks" "$root"
+  expect_success "$label: rpm --root -e" rpm --root "$root" --dbpath "$db" -e tavik-serial
+  expect_equal "$label: nothing left but empty system folders and the database" "" \
+    "$(cd "$root" && find . -mindepth 1 -path "./${db#/}" -prune -o \( -type d -empty \) -o -print |
+      grep -vxE '\./(usr|var|var/lib|usr/share|usr/share/(man|bash-completion|zsh|fish))' |
+      grep -v "^\./${db#/}$")"
+  expect_equal "$label: its own folder and files are gone" "" \
+    "$(cd "$root" && find . -name '*tavik-serial*')"
+  expect_equal "$label: the database no longer knows it" "package tavik-serial is not installed" \
+    "$(rpm --root "$root" --dbpath "$db" -q tavik-serial 2>&1)"
+}
+
+# Whether this machine runs the package's binary: natively, or for
+# another architecture through user-mode emulation. An emulator runs the
+# binary as its own process, which no file capability reaches.
+emulator=()
+runs_here() {
+  "$unpacked/usr/bin/tavik-serial" -V >/dev/null 2>&1 && return 0
+  local qemu
+  qemu=$(command -v "qemu-$arch-static" || command -v "qemu-$arch") || return 1
+  emulator=("$qemu")
+  "${emulator[@]}" "$unpacked/usr/bin/tavik-serial" -V >/dev/null 2>&1
+}
+
+plain_checks() {
+  local root=$1
+  expect_equal "installed binary is the built one" "$("${emulator[@]}" "$unpacked/usr/bin/tavik-serial" -V 2>&1)" \
+    "$("${emulator[@]}" "$root/usr/bin/tavik-serial" -V 2>&1)"
+  expect_equal "installed binary carries no capability" "" "$(getcap "$root/usr/bin/tavik-serial")"
+  expect_equal "installed binary, run by root on the sandbox's tables, gives the serial number" \
+    "$expected_serial"$'\n'"exit status 0" "$(run_with_tables root "$tables" "${emulator[@]}" "$root/usr/bin/tavik-serial")"
+}
+
+capability_checks() {
+  local root=$1
+  expect_equal "$capability granted by rpm itself" "$root/usr/bin/tavik-serial $capability" \
+    "$(getcap "$root/usr/bin/tavik-serial")"
+  if ((${#emulator[@]})); then
+    echo "  SKIP nobody runs the granted binary: emulated, so the capability does not apply"
+  else
+    expect_equal "nobody runs the installed binary and gets the serial number" \
+      "$expected_serial"$'\n'"exit status 0" "$(run_with_tables nobody "$tables" "$root/usr/bin/tavik-serial")"
+  fi
+}
+
+if ((EUID != 0)); then
+  echo "  SKIP install cycle: needs root"
+elif [[ ! -r "$tables/DMI" || ! -r "$tables/smbios_entry_point" ]]; then
+  echo "  SKIP install cycle: no SMBIOS dumps at $tables"
+elif ! runs_here; then
+  echo "  SKIP install cycle: this machine cannot run a $arch binary"
+else
+  install_cycle plain "$rpm_file" plain_checks
+
+  if [[ -n "$capability_rpm" ]]; then
+    expect_equal "capability build: the file carries $capability" "/usr/bin/tavik-serial $capability" \
+      "$(rpm -qp --filecaps "$capability_rpm" | grep '^/usr/bin/tavik-serial' | tr '\t' ' ')"
+    expect_equal "capability build: still no scripts" "" "$(rpm -qp --scripts "$capability_rpm" 2>&1)"
+    install_cycle capability "$capability_rpm" capability_checks
+  fi
+fi
+
+finish
