@@ -48,6 +48,7 @@ drwxr-xr-x 0/0 $prefix/share/doc/
 drwxr-xr-x 0/0 $prefix/share/doc/tavik-serial/
 -rw-r--r-- 0/0 $prefix/share/doc/tavik-serial/copyright
 -rw-r--r-- 0/0 $prefix/share/doc/tavik-serial/tavik-serial.spdx.json
+-rw-r--r-- 0/0 $prefix/share/doc/tavik-serial/troubleshooting.md
 drwxr-xr-x 0/0 $prefix/share/fish/
 drwxr-xr-x 0/0 $prefix/share/fish/vendor_completions.d/
 -rw-r--r-- 0/0 $prefix/share/fish/vendor_completions.d/tavik-serial.fish

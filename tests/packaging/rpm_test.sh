@@ -59,15 +59,16 @@ drwxr-xr-x root/root /usr/share/doc/tavik-serial
 -rw-r--r-- root/root /usr/share/doc/tavik-serial/README.md
 -rw-r--r-- root/root /usr/share/doc/tavik-serial/copyright
 -rw-r--r-- root/root /usr/share/doc/tavik-serial/tavik-serial.spdx.json
+-rw-r--r-- root/root /usr/share/doc/tavik-serial/troubleshooting.md
 -rw-r--r-- root/root /usr/share/fish/vendor_completions.d/tavik-serial.fish
 drwxr-xr-x root/root /usr/share/licenses/tavik-serial
 -rw-r--r-- root/root /usr/share/licenses/tavik-serial/LICENSE
 -rw-r--r-- root/root /usr/share/man/man1/tavik-serial.1.gz
 -rw-r--r-- root/root /usr/share/zsh/site-functions/_tavik-serial"
 expect_equal "files, owners and modes" "$expected_files" "$files"
-expect_equal "licences marked as such, the bill of materials and README as documents" \
+expect_equal "licences marked as such, the bill of materials, README and the troubleshooting guide as documents" \
   "$(printf '%s\n' "d /usr/share/doc/tavik-serial/README.md" "dl /usr/share/doc/tavik-serial/copyright" \
-    "d /usr/share/doc/tavik-serial/tavik-serial.spdx.json" "l /usr/share/licenses/tavik-serial/LICENSE")" \
+    "d /usr/share/doc/tavik-serial/tavik-serial.spdx.json" "d /usr/share/doc/tavik-serial/troubleshooting.md" "l /usr/share/licenses/tavik-serial/LICENSE")" \
   "$(rpm -qp --qf '[%{FILEFLAGS:fflags} %{FILENAMES}\n]' "$rpm_file" | grep -E '/(doc|licenses)/tavik-serial/')"
 expect_equal "no file capability without --with setcap" "" \
   "$(rpm -qp --filecaps "$rpm_file" | grep -v '^/[^ ]*$')"
