@@ -13,6 +13,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -98,6 +99,34 @@ void expect_ids(const std::optional<Credentials>& seen, const std::string& uid, 
   EXPECT_EQ(seen->groups, groups) << context;
 }
 
+struct ExpectedIds {
+  std::string uid;
+  std::string gid;
+  std::string groups;
+};
+
+// Runs every reading mode in a sandbox that `prepare` sets up (it returns
+// the command line to run), watching the program in its first write: each
+// gives its usual answer, with no capability left and, where given, these
+// ids.
+void expect_every_mode_answers_without_privilege(
+    const std::function<std::vector<std::string>(Sandbox&, const ModeCase&)>& prepare,
+    const std::optional<ExpectedIds>& ids) {
+  for (const ModeCase& mode : every_reading_mode()) {
+    const std::string context = describe(mode.arguments);
+    std::optional<Credentials> seen;
+    Sandbox sandbox;
+    sandbox.with_firmware(sample_firmware());
+    const auto argv = prepare(sandbox, mode);
+    const auto run = watch_capabilities(sandbox, seen).run(argv);
+    expect_no_capabilities(seen, context);
+    if (ids) expect_ids(seen, ids->uid, ids->gid, ids->groups, context);
+    EXPECT_EQ(run.out, mode.out) << context << run;
+    EXPECT_EQ(run.err, "") << context << run;
+    EXPECT_EQ(run.status, 0) << context << run;
+  }
+}
+
 class LeastPrivilege : public SandboxTest {};
 
 // Root also leaves uid 0, and its groups, for the ids of "nobody" without
@@ -107,19 +136,12 @@ class LeastPrivilege : public SandboxTest {};
 TEST_F(LeastPrivilege, RootHoldsNoCapabilityOnceTheFilesAreRead) {
   if (const auto reason = system_calls_unwatchable_reason()) GTEST_SKIP() << *reason;
   const bool host_root = !user_switch_unavailable_reason().has_value();
-  for (const ModeCase& mode : every_reading_mode()) {
-    const std::string context = describe(mode.arguments);
-    std::optional<Credentials> seen;
-    Sandbox sandbox;
-    sandbox.with_firmware(sample_firmware());
-    if (host_root) sandbox.with_groups({0, 4});  // root and adm, as sudo may leave them
-    const auto run = watch_capabilities(sandbox, seen).run(tool(mode.arguments));
-    expect_no_capabilities(seen, context);
-    if (host_root) expect_ids(seen, NOBODY_IDS, NOBODY_IDS, "", context);
-    EXPECT_EQ(run.out, mode.out) << context << run;
-    EXPECT_EQ(run.err, "") << context << run;
-    EXPECT_EQ(run.status, 0) << context << run;
-  }
+  expect_every_mode_answers_without_privilege(
+      [host_root](Sandbox& sandbox, const ModeCase& mode) {
+        if (host_root) sandbox.with_groups({0, 4});  // root and adm, as sudo may leave them
+        return tool(mode.arguments);
+      },
+      host_root ? std::optional(ExpectedIds{NOBODY_IDS, NOBODY_IDS, ""}) : std::nullopt);
 
   // -V reads nothing and so keeps what it was started with: the watch does
   // see capabilities where there are some.
@@ -140,18 +162,12 @@ TEST_F(LeastPrivilege, RootOfAUserNamespaceKeepsItsIdsAndHoldsNothing) {
   if (const auto problem = Sandbox().in_user_namespace().probe()) GTEST_SKIP() << *problem;
   // Seen from here, the namespace's root is this process's own user.
   const std::string own_groups = process_status_field(::getpid(), "Groups").value_or("?");
-  for (const ModeCase& mode : every_reading_mode()) {
-    const std::string context = describe(mode.arguments);
-    std::optional<Credentials> seen;
-    Sandbox sandbox;
-    sandbox.with_firmware(sample_firmware()).in_user_namespace();
-    const auto run = watch_capabilities(sandbox, seen).run(tool(mode.arguments));
-    expect_no_capabilities(seen, context);
-    expect_ids(seen, four_times(::geteuid()), four_times(::getegid()), own_groups, context);
-    EXPECT_EQ(run.out, mode.out) << context << run;
-    EXPECT_EQ(run.err, "") << context << run;
-    EXPECT_EQ(run.status, 0) << context << run;
-  }
+  expect_every_mode_answers_without_privilege(
+      [](Sandbox& sandbox, const ModeCase& mode) {
+        sandbox.in_user_namespace();
+        return tool(mode.arguments);
+      },
+      ExpectedIds{four_times(::geteuid()), four_times(::getegid()), own_groups});
 }
 
 // Root started without any capability, as a container run with every
@@ -161,22 +177,16 @@ TEST_F(LeastPrivilege, RootOfAUserNamespaceKeepsItsIdsAndHoldsNothing) {
 TEST_F(LeastPrivilege, RootWithoutCapabilitiesKeepsUidZeroAndHoldsNothing) {
   if (const auto reason = system_calls_unwatchable_reason()) GTEST_SKIP() << *reason;
   if (const auto& reason = user_switch_unavailable_reason()) GTEST_SKIP() << *reason;
-  for (const ModeCase& mode : every_reading_mode()) {
-    const std::string context = describe(mode.arguments);
-    std::optional<Credentials> seen;
-    Sandbox sandbox;
-    sandbox.with_firmware(sample_firmware())
-        .with_mode(TableFile::EntryPoint, 0400)
-        .with_mode(TableFile::Table, 0400)
-        .with_groups({0})
-        .with_every_capability_dropped();
-    const auto run = watch_capabilities(sandbox, seen).run(tool(mode.arguments));
-    expect_no_capabilities(seen, context);
-    expect_ids(seen, four_times(0), four_times(0), "0 ", context);  // the status line ends each group with a space
-    EXPECT_EQ(run.out, mode.out) << context << run;
-    EXPECT_EQ(run.err, "") << context << run;
-    EXPECT_EQ(run.status, 0) << context << run;
-  }
+  expect_every_mode_answers_without_privilege(
+      [](Sandbox& sandbox, const ModeCase& mode) {
+        sandbox.with_mode(TableFile::EntryPoint, 0400)
+            .with_mode(TableFile::Table, 0400)
+            .with_groups({0})
+            .with_every_capability_dropped();
+        return tool(mode.arguments);
+      },
+      // The status line ends each group with a space.
+      ExpectedIds{four_times(0), four_times(0), "0 "});
 }
 
 // Runs as an unprivileged user, as on a real machine.
@@ -194,22 +204,14 @@ TEST_F(LeastPrivilegeAsUser, FileCapabilityIsGoneOnceTheFilesAreRead) {
   if (!copy.unavailable_reason().empty()) GTEST_SKIP() << copy.unavailable_reason();
   ASSERT_EQ(copy.failure(), "");
 
-  for (const ModeCase& mode : every_reading_mode()) {
-    const std::string context = describe(mode.arguments);
-    std::optional<Credentials> seen;
-    Sandbox sandbox;
-    sandbox.with_firmware(sample_firmware())
-        .with_mode(TableFile::EntryPoint, 0400)
-        .with_mode(TableFile::Table, 0400)
-        .as_user(NOBODY_UID, NOBODY_GID);
-    const auto argv = copy.run_by_path(sandbox, mode.arguments);
-    const auto run = watch_capabilities(sandbox, seen).run(argv);
-    expect_no_capabilities(seen, context);
-    expect_ids(seen, NOBODY_IDS, NOBODY_IDS, "", context);
-    EXPECT_EQ(run.out, mode.out) << context << run;
-    EXPECT_EQ(run.err, "") << context << run;
-    EXPECT_EQ(run.status, 0) << context << run;
-  }
+  expect_every_mode_answers_without_privilege(
+      [&copy](Sandbox& sandbox, const ModeCase& mode) {
+        sandbox.with_mode(TableFile::EntryPoint, 0400)
+            .with_mode(TableFile::Table, 0400)
+            .as_user(NOBODY_UID, NOBODY_GID);
+        return copy.run_by_path(sandbox, mode.arguments);
+      },
+      ExpectedIds{NOBODY_IDS, NOBODY_IDS, ""});
 }
 
 // Dropping what one does not hold always succeeds: an ordinary user who
