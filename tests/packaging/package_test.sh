@@ -58,7 +58,7 @@ drwxr-xr-x root/root ./usr/share/doc/tavik-serial/
 -rw-r--r-- root/root ./usr/share/doc/tavik-serial/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/tavik-serial/copyright
 -rw-r--r-- root/root ./usr/share/doc/tavik-serial/tavik-serial.spdx.json
--rw-r--r-- root/root ./usr/share/doc/tavik-serial/troubleshooting.md
+-rw-r--r-- root/root ./usr/share/doc/tavik-serial/troubleshooting.md.gz
 drwxr-xr-x root/root ./usr/share/fish/
 drwxr-xr-x root/root ./usr/share/fish/vendor_completions.d/
 -rw-r--r-- root/root ./usr/share/fish/vendor_completions.d/tavik-serial.fish
