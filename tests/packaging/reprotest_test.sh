@@ -58,6 +58,7 @@ if [[ -z "$store" ]]; then
   store=$(mktemp -d /tmp/tavik-reprotest.XXXXXX)
   trap 'rm -rf "$store"' EXIT
 fi
+mkdir -p "$store" || exit 1
 
 variations=+environment,$build_path,+kernel,+aslr,+num_cpus,+time,+fileordering,+home,+locales,+exec_path,+timezone,+umask,+domain_host,-user_group
 
