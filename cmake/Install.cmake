@@ -48,7 +48,7 @@ install(FILES "${CMAKE_SOURCE_DIR}/completion/tavik-serial"
 # zsh looks for its completion functions in folders that differ between
 # distributions: Debian's zsh reads vendor-completions, the zsh of the RPM
 # distributions and of most others site-functions (which Debian's zsh reads
-# under /usr/local only). The default is Debian's; the RPM spec and the
+# under /usr/local only). The default is Debian's; the RPM recipe and the
 # static tarballs name site-functions.
 set(TAVIK_ZSH_COMPLETION_DIR "${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions"
     CACHE STRING "Folder, under the install prefix, of the zsh completion function")

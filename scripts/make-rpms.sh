@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: Apache-2.0
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # Builds the source RPM and the binary RPMs from the release tarball with
-# rpmbuild and the spec file it holds (tavik-serial.spec), then writes
+# rpmbuild and the RPM recipe it holds (tavik-serial.spec), then writes
 # SHA256SUMS over the artefacts of OUTPUT_DIR:
 #
 #   tavik-serial-VERSION-1.src.rpm
@@ -40,7 +40,7 @@ version=$(tarball_version "$tarball")
 native=$(uname -m)
 
 # rpmbuild's folders (BUILD, RPMS, ...) in a scratch folder of their own,
-# never the user's ~/rpmbuild. rpm keeps the spec, its macros expanded, in
+# never the user's ~/rpmbuild. rpm keeps the recipe, its macros expanded, in
 # the source package, and with it the path of that folder: so rpmbuild sees
 # it at one fixed path, as in the RPM distributions' build roots, mounted
 # there in a private mount namespace (which needs root; otherwise the
@@ -57,8 +57,8 @@ else
 fi
 # The modes of the sources in the source package follow the umask.
 umask 022
-# rpmbuild -ta takes the tarball where it lies as the spec's source, and
-# that path is in the spec too: the tarball is read from the fixed folder.
+# rpmbuild -ta takes the tarball where it lies as the recipe's source, and
+# that path is in the recipe too: the tarball is read from the fixed folder.
 mkdir -p "$topdir/SOURCES"
 cp "$tarball" "$topdir/SOURCES/"
 for target in $(release_targets); do
@@ -69,7 +69,7 @@ for target in $(release_targets); do
   fi
   echo "== rpmbuild ${what[*]} $*"
   # The Packager tag names who built the package, so the builder gives it,
-  # not the spec.
+  # not the recipe.
   "${in_fixed_topdir[@]}" rpmbuild "${what[@]}" --nodeps --define "_topdir $fixed_topdir" \
     --define "packager tavik-serial maintainers <maintainers@tavik-serial.example>" "$@" \
     "$fixed_topdir/SOURCES/$(basename "$tarball")"

@@ -27,8 +27,8 @@ complete_words() {
   words=$(printf '%q ' tavik-serial "$@")
   bash --norc --noprofile -c "
     $setup
-    spec=\$(complete -p tavik-serial 2>/dev/null) || { echo 'no completion registered'; exit 1; }
-    function=\$(sed -E 's/.* -F ([^ ]+) .*/\1/' <<<\"\$spec\")
+    registered=\$(complete -p tavik-serial 2>/dev/null) || { echo 'no completion registered'; exit 1; }
+    function=\$(sed -E 's/.* -F ([^ ]+) .*/\1/' <<<\"\$registered\")
     COMP_WORDS=($words)
     COMP_CWORD=\$((\${#COMP_WORDS[@]} - 1))
     COMP_LINE=\"\${COMP_WORDS[*]}\"

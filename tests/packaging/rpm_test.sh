@@ -28,7 +28,7 @@ tables="$dumps/asus-k53u"
 expected_serial=$(printf '%s' "BSN12345678901234567" "C5N0CJ91307520D" "CSN12345678901234567" |
   md5sum | cut -c1-32 | tr a-f A-F)
 
-# The spec's version is the one the build names.
+# The recipe's version is the one the build names.
 version=$(grep -oE 'project\(tavik-serial VERSION [0-9.]+' "$repo/CMakeLists.txt" | awk '{print $3}')
 arch=$(rpm -qp --qf '%{ARCH}' "$rpm_file" 2>/dev/null)
 
