@@ -7,6 +7,10 @@
 #              the binary's own usage text (tests/packaging)
 #   guests     the release binaries on real firmware in emulated guests
 #              (tests/guests), from an amd64 machine
+#   licensing  every file's licence and copyright (reuse lint)
+#   packaging  the release tarball, the Debian packages, the RPMs and the
+#              static binary tarballs (tests/packaging,
+#              cmake/PackagingChecks.cmake), from an amd64 machine
 #   containers the container images with real engines (tests/containers,
 #              cmake/ContainerChecks.cmake), from an amd64 machine
 #
@@ -27,6 +31,9 @@ else()
   add_test(NAME release-binary-starts COMMAND tavik-serial -V)
 endif()
 set_tests_properties(hardening release-binary-starts PROPERTIES LABELS hardening SKIP_RETURN_CODE 77)
+
+add_test(NAME licensing COMMAND bash "${tavik_tests}/packaging/licensing_test.sh" "${PROJECT_SOURCE_DIR}")
+set_tests_properties(licensing PROPERTIES LABELS licensing)
 
 # The documentation checks run the binary itself to read its usage text.
 if(NOT CMAKE_CROSSCOMPILING)
@@ -70,4 +77,5 @@ if(NOT CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$
   endwhile()
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/PackagingChecks.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/ContainerChecks.cmake)

@@ -17,7 +17,7 @@
 # and aarch64, the latter when the cross toolchain is installed).
 #
 # rpmbuild runs with --nodeps: on Debian, the build requirements are
-# Debian packages (scripts/test-stages/45-rpm-and-tarballs.packages), which
+# Debian packages (scripts/test-stages/40-packaging.packages), which
 # no rpm database knows.
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -2,10 +2,10 @@
 # SPDX-License-Identifier: Apache-2.0
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # The release binary, built as it ships (preset release, warnings as
-# errors), and its checks labelled hardening: its hardening, read with
-# readelf, and that it starts. (Its man page and completions, labelled docs,
-# are checked in the packaging stage.)
+# errors), and its quick checks: its hardening, read with readelf, and that
+# it starts (label hardening); its man page and completions against its own
+# usage text (docs); every file's licence (licensing).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../presets.sh"
 build_preset release
-test_preset release -L hardening
+test_preset release -L 'hardening|docs|licensing'

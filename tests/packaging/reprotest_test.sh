@@ -14,11 +14,13 @@
 #              the name of the folder they are made from by design, such as
 #              a native Debian source package, whose top folder is the name
 #              of the folder dpkg-source packs;
-# --control-build DIR  a folder holding the artefacts of a build already made
-#              (exactly the files ARTEFACTS names): reprotest compares its
-#              varied build with them instead of building twice;
+# --control-build DIR  the source root of a build already made: the files
+#              ARTEFACTS names relative to it stand for reprotest's first
+#              build, which it then compares its varied build with instead
+#              of building twice;
 # SOURCE_ROOT  the folder reprotest copies and builds in (its own copy,
-#              under a path of its choosing);
+#              under a path of its choosing); or a release tarball, whose
+#              top folder is then the source root, freshly unpacked;
 # BUILD_COMMAND a shell command run in that copy;
 # ARTEFACTS    the artefacts to compare, a shell pattern relative to the
 #              copy ("../*.deb" for what lands beside it);
@@ -40,11 +42,11 @@ source "$here/lib.sh"
 
 usage="usage: reprotest_test.sh [--same-build-path] [--control-build DIR] SOURCE_ROOT BUILD_COMMAND ARTEFACTS [STORE_DIR]"
 build_path=+build_path
-control=()
+control_root=
 while [[ "${1:-}" == --* ]]; do
   case $1 in
     --same-build-path) build_path=-build_path; shift ;;
-    --control-build) control=(--control-build "$(realpath "${2:?$usage}")"); shift 2 ;;
+    --control-build) control_root=$(realpath "${2:?$usage}"); shift 2 ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac
 done
@@ -59,6 +61,30 @@ if [[ -z "$store" ]]; then
   trap 'rm -rf "$store"' EXIT
 fi
 mkdir -p "$store" || exit 1
+if [[ -f "$source_root" && "$source_root" == *.tar.gz ]]; then
+  mkdir "$store/unpacked" && tar -C "$store/unpacked" -xzf "$source_root" || exit 1
+  source_root="$store/unpacked/$(basename "$source_root" .tar.gz)"
+fi
+
+# reprotest compares the whole folder it keeps of its first build with the
+# artefacts of the second: that folder holds the artefacts alone, at their
+# places relative to a folder source-root.
+control=()
+if [[ -n "$control_root" ]]; then
+  mkdir -p "$store/control/source-root" || exit 1
+  (
+    cd "$control_root" || exit 1
+    shopt -s nullglob
+    found=0
+    for artefact in $artefacts; do
+      target="$store/control/source-root/$artefact"
+      mkdir -p "$(dirname "$target")" && cp "$artefact" "$target" || exit 1
+      found=1
+    done
+    ((found)) || { echo "no artefact of the first build matches $artefacts in $control_root" >&2; exit 1; }
+  ) || exit 1
+  control=(--control-build "$store/control")
+fi
 
 variations=+environment,$build_path,+kernel,+aslr,+num_cpus,+time,+fileordering,+home,+locales,+exec_path,+timezone,+umask,+domain_host,-user_group
 

@@ -4,9 +4,11 @@
 # Every file of the checkout says under which licence it is and whose it
 # is (reuse lint), and the licence text at the root is the one reuse
 # checks against.
+#
+#   bash tests/packaging/licensing_test.sh SOURCE_DIR
 set -uo pipefail
-repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-source "$repo/tests/packaging/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+repo=${1:?usage: licensing_test.sh SOURCE_DIR}
 
 echo "== licensing ($repo)"
 expect_success "reuse lint" reuse --root "$repo" lint

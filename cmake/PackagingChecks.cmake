@@ -1,0 +1,190 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
+# The release artefacts, each made by its own ecosystem's tool from the
+# release tarball of HEAD, and their checks (tests/packaging), labelled
+# packaging in the release build:
+#   packaging-tarball*       the release tarball (git archive): its build
+#                            is this build, and it is the same every time
+#   packaging-deb-*          the Debian source package and the amd64 and
+#                            arm64 packages (dpkg-buildpackage): the
+#                            package, lintian, hardening, bill of
+#                            materials, the autopkgtest, the capability
+#                            profile, reprotest
+#   packaging-rpm-*          the source and binary RPMs (rpmbuild -ta) and
+#                            the static binary tarballs: reprotest,
+#                            SHA256SUMS, rpmlint, install and run cycles,
+#                            the build --with setcap
+#   packaging-install-tree   this build's install tree, its bill of
+#   packaging-bill-of-materials  materials
+#
+#   ctest --preset release -L packaging
+#
+# Only committed changes take part: the artefacts are made from HEAD. They
+# stay in build/release/packaging. The checks need root and the packages of
+# scripts/test-stages/40-packaging.packages.
+set(tavik_packaging "${CMAKE_BINARY_DIR}/packaging")
+set(tavik_packaging_checks "${PROJECT_SOURCE_DIR}/tests/packaging")
+set(tavik_release_name "tavik-serial-${PROJECT_VERSION}")
+set(tavik_release_tarball "${tavik_packaging}/tarball/${tavik_release_name}.tar.gz")
+
+# packaging_skip REASON: the whole group skips, saying why.
+function(packaging_skip reason)
+  add_test(NAME packaging COMMAND sh -c "echo 'SKIP: ${reason}'; exit 77")
+  set_tests_properties(packaging PROPERTIES LABELS packaging SKIP_RETURN_CODE 77)
+endfunction()
+
+if(CMAKE_CROSSCOMPILING OR NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
+  packaging_skip("the packages are built on an amd64 machine (the arm64 ones are cross-built)")
+  return()
+endif()
+if(NOT EXISTS "${PROJECT_SOURCE_DIR}/.git")
+  packaging_skip("the release tarball is made from a git checkout")
+  return()
+endif()
+
+# packaging_check NAME FIXTURES COMMAND...: a check of the artefacts that
+# the set-up steps FIXTURES made.
+function(packaging_check name fixtures)
+  add_test(NAME packaging-${name} COMMAND ${ARGN})
+  set_tests_properties(packaging-${name} PROPERTIES
+    LABELS packaging FIXTURES_REQUIRED "${fixtures}" SKIP_REGULAR_EXPRESSION "  SKIP ")
+endfunction()
+
+# packaging_setup NAME FIXTURES COMMAND...: a step that makes artefacts
+# for the checks that name the fixture NAME, after the steps FIXTURES.
+function(packaging_setup name fixtures)
+  add_test(NAME packaging-${name} COMMAND ${ARGN})
+  set_tests_properties(packaging-${name} PROPERTIES
+    LABELS packaging FIXTURES_SETUP ${name} FIXTURES_REQUIRED "${fixtures}")
+endfunction()
+
+# The checks that install a package on this machine take turns.
+function(packaging_installs)
+  set_tests_properties(${ARGN} PROPERTIES RESOURCE_LOCK dpkg)
+endfunction()
+
+# This build itself, as it installs.
+add_test(NAME packaging-install-tree COMMAND bash "${tavik_packaging_checks}/install_tree_test.sh" "${CMAKE_BINARY_DIR}")
+add_test(NAME packaging-bill-of-materials
+  COMMAND bash "${tavik_packaging_checks}/bill_of_materials_test.sh" "${CMAKE_BINARY_DIR}")
+set_tests_properties(packaging-install-tree packaging-bill-of-materials PROPERTIES LABELS packaging)
+
+# The release tarball, and that a clone of the same commit makes it again
+# byte for byte (reprotest builds in a copy of its source: a clone holds
+# the commit alone, where the checkout holds its builds too).
+packaging_setup(tarball "" sh -c [[rm -rf "$(dirname "$2")" && mkdir -p "$(dirname "$2")" && bash "$1" HEAD "$(dirname "$2")"]]
+  sh "${PROJECT_SOURCE_DIR}/scripts/make-release-tarball.sh" "${tavik_release_tarball}")
+packaging_check(tarball-build tarball
+  bash "${tavik_packaging_checks}/release_tarball_test.sh" "${tavik_release_tarball}" "${CMAKE_BINARY_DIR}")
+packaging_check(tarball-reproducible tarball sh -c
+  [[rm -rf "$1" && git clone -q --no-hardlinks "$2" "$1" && git -C "$1" checkout -q --detach "$(git -C "$2" rev-parse HEAD)" &&
+    bash "$3" "$1" "bash scripts/make-release-tarball.sh HEAD ." "$4.tar.gz"]]
+  sh "${tavik_packaging}/clone" "${PROJECT_SOURCE_DIR}" "${tavik_packaging_checks}/reprotest_test.sh" "${tavik_release_name}")
+
+# Whether the arm64 artefacts can be cross-built here: Debian's multiarch
+# packages, checked at every configure so that installing them later is
+# enough.
+execute_process(COMMAND dpkg-query -W "-f=\${Status}\n" crossbuild-essential-arm64 nettle-dev:arm64
+  OUTPUT_VARIABLE tavik_arm64_packages ERROR_QUIET)
+string(REGEX MATCHALL "install ok installed" tavik_arm64_installed "${tavik_arm64_packages}")
+list(LENGTH tavik_arm64_installed tavik_arm64_installed)
+# ARCH TRIPLET BUILD_OPTIONS REBUILD_OPTIONS: the options of the build of
+# the source and binary packages, and of reprotest's build of the binary
+# packages alone.
+set(tavik_debian_arches amd64 x86_64-linux-gnu "" "-b")
+if(tavik_arm64_installed EQUAL 2)
+  list(APPEND tavik_debian_arches arm64 aarch64-linux-gnu "-a arm64 -Pcross,nocheck" "-B -a arm64 -Pcross,nocheck")
+else()
+  add_test(NAME packaging-arm64 COMMAND sh -c
+    "echo 'SKIP: the arm64 artefacts need crossbuild-essential-arm64 and nettle-dev:arm64 (dpkg --add-architecture arm64)'; exit 77")
+  set_tests_properties(packaging-arm64 PROPERTIES LABELS packaging SKIP_RETURN_CODE 77)
+endif()
+
+# The Debian source package, made and made again.
+packaging_check(deb-source-reproducible tarball
+  bash "${tavik_packaging_checks}/reprotest_test.sh" --same-build-path "${tavik_release_tarball}"
+  "dpkg-source -b ." "../*.dsc ../*.tar.xz")
+
+# Each architecture's binary package, from a fresh copy of the tarball's
+# sources; the same checks for both, and for amd64 those that install it.
+while(tavik_debian_arches)
+  list(POP_FRONT tavik_debian_arches arch triplet options rebuild_options)
+  separate_arguments(options UNIX_COMMAND "${options}")
+  set(folder "${tavik_packaging}/deb-${arch}")
+  set(packages "${folder}/packages")
+  set(deb "${packages}/tavik-serial_${PROJECT_VERSION}_${arch}.deb")
+  set(build_tree "${folder}/${tavik_release_name}/obj-${triplet}")
+  packaging_setup(deb-${arch} tarball
+    bash "${tavik_packaging_checks}/build_debian_packages.sh" "${tavik_release_tarball}" "${folder}" ${options})
+  packaging_check(deb-${arch}-package deb-${arch}
+    bash "${tavik_packaging_checks}/package_test.sh" "${deb}" "$<TARGET_FILE:tavik-serial>")
+  packaging_check(deb-${arch}-lintian deb-${arch}
+    bash "${tavik_packaging_checks}/lintian_test.sh" "${packages}/tavik-serial_${PROJECT_VERSION}_${arch}.changes")
+  packaging_check(deb-${arch}-hardening deb-${arch}
+    bash "${PROJECT_SOURCE_DIR}/tests/hardening/check_release_binary.sh" "${build_tree}")
+  # The bill of materials is dated by the package's changelog.
+  packaging_check(deb-${arch}-bill-of-materials deb-${arch} sh -c
+    [[SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$1/debian/changelog" -STimestamp) exec bash "$2" "$3" "$4"]]
+    sh "${folder}/${tavik_release_name}" "${tavik_packaging_checks}/bill_of_materials_test.sh" "${build_tree}" "${deb}")
+  packaging_check(deb-${arch}-reproducible deb-${arch}
+    bash "${tavik_packaging_checks}/reprotest_test.sh" --control-build "${packages}/source-root" "${tavik_release_tarball}"
+    "dpkg-buildpackage -us -uc ${rebuild_options}" "../*.deb")
+  packaging_installs(packaging-deb-${arch}-package)
+endwhile()
+
+# Installed on this machine: the autopkgtest, and the capability profile,
+# which changes only what the package does when it is installed: the same
+# build, packaged again.
+set(folder "${tavik_packaging}/deb-amd64")
+packaging_check(deb-amd64-autopkgtest deb-amd64
+  bash "${tavik_packaging_checks}/autopkgtest_test.sh" "${folder}/packages/tavik-serial_${PROJECT_VERSION}_amd64.deb"
+  "${folder}/${tavik_release_name}")
+packaging_setup(deb-amd64-setcap deb-amd64 sh -c [[cd "$1" && dpkg-buildpackage -us -uc -b -nc -Ppkg.tavik-serial.setcap]]
+  sh "${folder}/${tavik_release_name}")
+packaging_check(deb-amd64-capability deb-amd64-setcap
+  bash "${tavik_packaging_checks}/capability_test.sh" "${CMAKE_BINARY_DIR}" "${folder}/tavik-serial_${PROJECT_VERSION}_amd64.deb")
+packaging_installs(packaging-deb-amd64-autopkgtest packaging-deb-amd64-capability)
+# The autopkgtest reads the build tree that the capability build packages
+# again.
+set_tests_properties(packaging-deb-amd64-autopkgtest PROPERTIES RESOURCE_LOCK "dpkg;deb-amd64-tree")
+set_tests_properties(packaging-deb-amd64-setcap PROPERTIES RESOURCE_LOCK deb-amd64-tree)
+
+# The RPMs and static tarballs, built once in a folder that holds only the
+# release tarball, then again by reprotest with everything varied.
+set(tavik_rpm_build_root "${tavik_packaging}/rpm/build")
+set(tavik_rpm_out "${tavik_rpm_build_root}/out")
+set(tavik_rpm_build "bash ${tavik_packaging_checks}/build_rpms_and_binary_tarballs.sh ${tavik_release_name}.tar.gz")
+packaging_setup(rpm tarball sh -c [[rm -rf "$1" && mkdir -p "$1" && cp "$2" "$1/" && cd "$1" && eval "$3"]]
+  sh "${tavik_rpm_build_root}" "${tavik_release_tarball}" "${tavik_rpm_build}")
+packaging_check(rpm-reproducible rpm
+  bash "${tavik_packaging_checks}/reprotest_test.sh" --control-build "${tavik_rpm_build_root}" "${tavik_packaging}/tarball"
+  "${tavik_rpm_build}" "out/*")
+packaging_check(rpm-checksums rpm sh -c [[cd "$1" && sha256sum --strict -c SHA256SUMS]] sh "${tavik_rpm_out}")
+packaging_check(rpm-rpmlint rpm sh -c [[exec bash "$1" "$2"/*.rpm]] sh "${tavik_packaging_checks}/rpmlint_test.sh" "${tavik_rpm_out}")
+
+# The RPM built --with setcap from the source RPM, running %check.
+set(tavik_rpm_setcap "${tavik_packaging}/rpm/setcap")
+packaging_setup(rpm-setcap rpm sh -c
+  [[rm -rf "$1" && rpmbuild --rebuild --nodeps --with setcap --define "_topdir $1" --define "packager $2" "$3"]]
+  sh "${tavik_rpm_setcap}" "tavik-serial maintainers <maintainers@tavik-serial.example>"
+  "${tavik_rpm_out}/${tavik_release_name}-1.src.rpm")
+packaging_check(rpm-setcap-rpmlint rpm-setcap sh -c [[exec bash "$1" "$2"/RPMS/*/*.rpm]]
+  sh "${tavik_packaging_checks}/rpmlint_test.sh" "${tavik_rpm_setcap}")
+
+# Each architecture's RPM in a scratch root, the native one with its
+# capability twin; each static tarball unpacked and run.
+set(tavik_release_arches x86_64)
+if(tavik_arm64_installed EQUAL 2)
+  list(APPEND tavik_release_arches aarch64)
+endif()
+foreach(arch IN LISTS tavik_release_arches)
+  set(rpm "${tavik_rpm_out}/${tavik_release_name}-1.${arch}.rpm")
+  if(arch STREQUAL x86_64)
+    packaging_check(rpm-${arch}-install "rpm;rpm-setcap" sh -c [[exec bash "$1" "$2" "$3"/RPMS/*/*.rpm]]
+      sh "${tavik_packaging_checks}/rpm_test.sh" "${rpm}" "${tavik_rpm_setcap}")
+  else()
+    packaging_check(rpm-${arch}-install rpm bash "${tavik_packaging_checks}/rpm_test.sh" "${rpm}")
+  endif()
+  packaging_check(binary-tarball-${arch} rpm
+    bash "${tavik_packaging_checks}/binary_tarball_test.sh" "${tavik_rpm_out}/${tavik_release_name}-${arch}-linux.tar.gz")
+endforeach()
