@@ -35,7 +35,7 @@ case "$firmware" in
   ovmf)
     # The emulator's default for q35 is the 32-bit entry point; asked for
     # the 64-bit one, OVMF publishes "_SM3_".
-    vars="$workdir/ovmf-vars.fd"
+    vars="$workdir/ovmf-vars-$tables.fd"
     cp /usr/share/OVMF/OVMF_VARS_4M.fd "$vars"
     command=(qemu-system-x86_64 -machine q35,accel=tcg,smbios-entry-point-type=64
       -drive if=pflash,format=raw,readonly=on,file=/usr/share/OVMF/OVMF_CODE_4M.fd
