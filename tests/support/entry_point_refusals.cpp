@@ -59,6 +59,7 @@ std::vector<EntryPointRefusal> make_refusals() {
       {"version checked before the length fits", with_byte(entry_point_32(1, 0, 0x400), 0x05, 40), VERSION + "1"},
       {"_SM_ major 1 cut short", resized(entry_point_32(1, 0, 0x400, 40), 35), VERSION + "1"},
       // A length byte larger than what is there:
+      {"_SM_ length byte 32 with 31 bytes", with_byte(good, 0x05, 32), SIZE + "31"},
       {"_SM_ length byte 40 with 31 bytes", with_byte(good, 0x05, 40), SIZE + "31"},
       {"_SM_ length byte 40 in 35 bytes", resized(entry_point_32(2, 8, 0x400, 40), 35), SIZE + "35"},
       {"_SM3_ length byte 255 with 24 bytes", with_byte(entry_point_64(3, 0, 0x400), 0x06, 255), SIZE + "24"},

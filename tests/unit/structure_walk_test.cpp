@@ -131,6 +131,10 @@ TEST(StructureWalk, TableLengthAndTableBytesBoundTheWalk) {
   const WalkCase cases[] = {
       {"table_length 0", board, 0, {"end"}},
       {"table_length 3", board, 3, {"end"}},
+      {"a header fills table_length exactly",
+       blank_structure(9, 40).bytes(),
+       4,
+       {at_offset(0, " with length 40 extends beyond SMBIOS"), "end"}},
       {"table_length ends inside the next header",
        table({BOARD, CHASSIS}),
        board_size + 3,
