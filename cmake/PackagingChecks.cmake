@@ -20,12 +20,12 @@
 #   ctest --preset release -L packaging
 #
 # Only committed changes take part: the artefacts are made from HEAD. They
-# stay in build/release/packaging. The checks need root and the packages of
+# stay in build/release/artefacts. The checks need root and the packages of
 # scripts/test-stages/40-packaging.packages.
-set(tavik_packaging "${CMAKE_BINARY_DIR}/packaging")
+set(tavik_artefacts "${CMAKE_BINARY_DIR}/artefacts")
 set(tavik_packaging_checks "${PROJECT_SOURCE_DIR}/tests/packaging")
 set(tavik_release_name "tavik-serial-${PROJECT_VERSION}")
-set(tavik_release_tarball "${tavik_packaging}/tarball/${tavik_release_name}.tar.gz")
+set(tavik_release_tarball "${tavik_artefacts}/tarball/${tavik_release_name}.tar.gz")
 
 # packaging_skip REASON: the whole group skips, saying why.
 function(packaging_skip reason)
@@ -79,7 +79,7 @@ packaging_check(tarball-build tarball
 packaging_check(tarball-reproducible tarball sh -c
   [[rm -rf "$1" && git clone -q --no-hardlinks "$2" "$1" && git -C "$1" checkout -q --detach "$(git -C "$2" rev-parse HEAD)" &&
     bash "$3" "$1" "bash scripts/make-release-tarball.sh HEAD ." "$4.tar.gz"]]
-  sh "${tavik_packaging}/clone" "${PROJECT_SOURCE_DIR}" "${tavik_packaging_checks}/reprotest_test.sh" "${tavik_release_name}")
+  sh "${tavik_artefacts}/clone" "${PROJECT_SOURCE_DIR}" "${tavik_packaging_checks}/reprotest_test.sh" "${tavik_release_name}")
 
 # Whether the arm64 artefacts can be cross-built here: Debian's multiarch
 # packages, checked at every configure so that installing them later is
@@ -110,7 +110,7 @@ packaging_check(deb-source-reproducible tarball
 while(tavik_debian_arches)
   list(POP_FRONT tavik_debian_arches arch triplet options rebuild_options)
   separate_arguments(options UNIX_COMMAND "${options}")
-  set(folder "${tavik_packaging}/deb-${arch}")
+  set(folder "${tavik_artefacts}/deb-${arch}")
   set(packages "${folder}/packages")
   set(deb "${packages}/tavik-serial_${PROJECT_VERSION}_${arch}.deb")
   set(build_tree "${folder}/${tavik_release_name}/obj-${triplet}")
@@ -135,7 +135,7 @@ endwhile()
 # Installed on this machine: the autopkgtest, and the capability profile,
 # which changes only what the package does when it is installed: the same
 # build, packaged again.
-set(folder "${tavik_packaging}/deb-amd64")
+set(folder "${tavik_artefacts}/deb-amd64")
 packaging_check(deb-amd64-autopkgtest deb-amd64
   bash "${tavik_packaging_checks}/autopkgtest_test.sh" "${folder}/packages/tavik-serial_${PROJECT_VERSION}_amd64.deb"
   "${folder}/${tavik_release_name}")
@@ -151,19 +151,19 @@ set_tests_properties(packaging-deb-amd64-setcap PROPERTIES RESOURCE_LOCK deb-amd
 
 # The RPMs and static tarballs, built once in a folder that holds only the
 # release tarball, then again by reprotest with everything varied.
-set(tavik_rpm_build_root "${tavik_packaging}/rpm/build")
+set(tavik_rpm_build_root "${tavik_artefacts}/rpm/build")
 set(tavik_rpm_out "${tavik_rpm_build_root}/out")
 set(tavik_rpm_build "bash ${tavik_packaging_checks}/build_rpms_and_binary_tarballs.sh ${tavik_release_name}.tar.gz")
 packaging_setup(rpm tarball sh -c [[rm -rf "$1" && mkdir -p "$1" && cp "$2" "$1/" && cd "$1" && eval "$3"]]
   sh "${tavik_rpm_build_root}" "${tavik_release_tarball}" "${tavik_rpm_build}")
 packaging_check(rpm-reproducible rpm
-  bash "${tavik_packaging_checks}/reprotest_test.sh" --control-build "${tavik_rpm_build_root}" "${tavik_packaging}/tarball"
+  bash "${tavik_packaging_checks}/reprotest_test.sh" --control-build "${tavik_rpm_build_root}" "${tavik_artefacts}/tarball"
   "${tavik_rpm_build}" "out/*")
 packaging_check(rpm-checksums rpm sh -c [[cd "$1" && sha256sum --strict -c SHA256SUMS]] sh "${tavik_rpm_out}")
 packaging_check(rpm-rpmlint rpm sh -c [[exec bash "$1" "$2"/*.rpm]] sh "${tavik_packaging_checks}/rpmlint_test.sh" "${tavik_rpm_out}")
 
 # The RPM built --with setcap from the source RPM, running %check.
-set(tavik_rpm_setcap "${tavik_packaging}/rpm/setcap")
+set(tavik_rpm_setcap "${tavik_artefacts}/rpm/setcap")
 packaging_setup(rpm-setcap rpm sh -c
   [[rm -rf "$1" && rpmbuild --rebuild --nodeps --with setcap --define "_topdir $1" --define "packager $2" "$3"]]
   sh "${tavik_rpm_setcap}" "tavik-serial maintainers <maintainers@tavik-serial.example>"

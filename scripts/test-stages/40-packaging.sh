@@ -8,7 +8,7 @@
 # (dpkg-buildpackage); the source, x86_64 and aarch64 RPMs (rpmbuild -ta)
 # and the static binary tarballs; lintian, rpmlint, the autopkgtest,
 # install and run cycles, the capability builds, and reprotest for each.
-# They work in build/release/packaging; two at a time, as most of them
+# They work in build/release/artefacts; two at a time, as most of them
 # wait on one core.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../presets.sh"
