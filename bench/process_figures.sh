@@ -3,10 +3,10 @@
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # Whole-process figures of the tool next to the floor program and Debian's
 # dmidecode, measured on one machine's real tables. bench/run starts it
-# inside a private mount namespace, where it puts the tables at the real
-# sysfs paths; it must not be run outside one (it mounts over /sys/firmware).
+# with those tables at the real sysfs paths in a private mount namespace
+# (with_tables, tests/lib.sh).
 #
-#   process_figures.sh BENCH_DIR TOOL TABLES_DIR WORK_DIR ROUNDS RUNS
+#   process_figures.sh BENCH_DIR TOOL WORK_DIR ROUNDS RUNS
 #
 # TOOL is the release binary, a static PIE; BENCH_DIR holds the floor
 # programs and the tool linked as a plain static executable
@@ -20,16 +20,10 @@
 set -euo pipefail
 export LC_ALL=C
 
-bench="$1" tool="$2" tables="$3" work="$4" rounds="$5" runs="$6"
+bench="$1" tool="$2" work="$3" rounds="$4" runs="$5"
 floor_plain="$bench/floor"
 floor="$bench/floor-pie"
 tool_static="$bench/tavik-serial-static"
-
-# Only this namespace sees the mount; the host's /sys is left as it was.
-mount -t tmpfs -o mode=0755 tavik-bench /sys/firmware
-mkdir -p /sys/firmware/dmi/tables
-cp "$tables/smbios_entry_point" "$tables/DMI" /sys/firmware/dmi/tables/
-chmod 0400 /sys/firmware/dmi/tables/*
 
 check() { printf 'check\t%s\t%s\t%s\t%s\n' "$@"; }
 verdict() { awk -v a="$1" -v op="$2" -v b="$3" 'BEGIN {

@@ -29,7 +29,7 @@ set(tavik_release_tarball "${tavik_artefacts}/tarball/${tavik_release_name}.tar.
 
 # packaging_skip REASON: the whole group skips, saying why.
 function(packaging_skip reason)
-  add_test(NAME packaging COMMAND sh -c "echo 'SKIP: ${reason}'; exit 77")
+  add_test(NAME packaging COMMAND bash "${tavik_tests}/skip.sh" "${reason}")
   set_tests_properties(packaging PROPERTIES LABELS packaging SKIP_RETURN_CODE 77)
 endfunction()
 
@@ -47,7 +47,7 @@ endif()
 function(packaging_check name fixtures)
   add_test(NAME packaging-${name} COMMAND ${ARGN})
   set_tests_properties(packaging-${name} PROPERTIES
-    LABELS packaging FIXTURES_REQUIRED "${fixtures}" SKIP_REGULAR_EXPRESSION "  SKIP ")
+    LABELS packaging FIXTURES_REQUIRED "${fixtures}" SKIP_RETURN_CODE 77)
 endfunction()
 
 # packaging_setup NAME FIXTURES COMMAND...: a step that makes artefacts
@@ -67,7 +67,7 @@ endfunction()
 add_test(NAME packaging-install-tree COMMAND bash "${tavik_packaging_checks}/install_tree_test.sh" "${CMAKE_BINARY_DIR}")
 add_test(NAME packaging-bill-of-materials
   COMMAND bash "${tavik_packaging_checks}/bill_of_materials_test.sh" "${CMAKE_BINARY_DIR}")
-set_tests_properties(packaging-install-tree packaging-bill-of-materials PROPERTIES LABELS packaging)
+set_tests_properties(packaging-install-tree packaging-bill-of-materials PROPERTIES LABELS packaging SKIP_RETURN_CODE 77)
 
 # The release tarball, and that a clone of the same commit makes it again
 # byte for byte (reprotest builds in a copy of its source: a clone holds
@@ -95,8 +95,8 @@ set(tavik_debian_arches amd64 x86_64-linux-gnu "" "-b")
 if(tavik_arm64_installed EQUAL 2)
   list(APPEND tavik_debian_arches arm64 aarch64-linux-gnu "-a arm64 -Pcross,nocheck" "-B -a arm64 -Pcross,nocheck")
 else()
-  add_test(NAME packaging-arm64 COMMAND sh -c
-    "echo 'SKIP: the arm64 artefacts need crossbuild-essential-arm64 and nettle-dev:arm64 (dpkg --add-architecture arm64)'; exit 77")
+  add_test(NAME packaging-arm64 COMMAND bash "${tavik_tests}/skip.sh"
+    "the arm64 artefacts need crossbuild-essential-arm64 and nettle-dev:arm64 (dpkg --add-architecture arm64)")
   set_tests_properties(packaging-arm64 PROPERTIES LABELS packaging SKIP_RETURN_CODE 77)
 endif()
 

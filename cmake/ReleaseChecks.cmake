@@ -16,15 +16,14 @@
 #
 #   ctest --preset release -L hardening
 #
-# A check that cannot run here exits 77 (or, for the packaging checks,
-# prints a SKIP line) and ctest reports it skipped, with its reason in the
-# output.
+# A check that cannot run here exits 77 (tests/lib.sh) and ctest reports it
+# skipped, with its reason in the output.
 set(tavik_tests "${PROJECT_SOURCE_DIR}/tests")
 
 add_test(NAME hardening COMMAND bash "${tavik_tests}/hardening/check_release_binary.sh" "${CMAKE_BINARY_DIR}")
 if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-  add_test(NAME release-binary-starts COMMAND sh -c
-    "echo 'SKIP: no emulator for ${CMAKE_SYSTEM_PROCESSOR} binaries (qemu-user-static)'; exit 77")
+  add_test(NAME release-binary-starts COMMAND bash "${tavik_tests}/skip.sh"
+    "no emulator for ${CMAKE_SYSTEM_PROCESSOR} binaries (qemu-user-static)")
 else()
   # A target as the command: ctest starts a cross build's binary through
   # the emulator.
@@ -33,13 +32,13 @@ endif()
 set_tests_properties(hardening release-binary-starts PROPERTIES LABELS hardening SKIP_RETURN_CODE 77)
 
 add_test(NAME licensing COMMAND bash "${tavik_tests}/packaging/licensing_test.sh" "${PROJECT_SOURCE_DIR}")
-set_tests_properties(licensing PROPERTIES LABELS licensing)
+set_tests_properties(licensing PROPERTIES LABELS licensing SKIP_RETURN_CODE 77)
 
 # The documentation checks run the binary itself to read its usage text.
 if(NOT CMAKE_CROSSCOMPILING)
   foreach(check man_page completion shell_completion)
     add_test(NAME ${check} COMMAND bash "${tavik_tests}/packaging/${check}_test.sh" "$<TARGET_FILE:tavik-serial>")
-    set_tests_properties(${check} PROPERTIES LABELS docs SKIP_REGULAR_EXPRESSION "  SKIP ")
+    set_tests_properties(${check} PROPERTIES LABELS docs SKIP_RETURN_CODE 77)
   endforeach()
 endif()
 

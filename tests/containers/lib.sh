@@ -6,15 +6,7 @@
 # command that starts the engine's client, as an array) and `unmask` (its
 # option that lifts the mask over /sys/firmware) before it calls these.
 
-source "$(dirname "${BASH_SOURCE[0]}")/../packaging/lib.sh"
-
-# skip REASON: ends the check, saying why nothing ran, with the status that
-# ctest counts as skipped (77).
-skip() {
-  echo "  SKIP $1"
-  echo "$(basename "$0" .sh): 0 passed, 0 failed, 1 skipped"
-  exit 77
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
 
 # Every mode, each checked on its own.
 modes=("" -u -c -r -v -V)
@@ -30,51 +22,13 @@ permission_error="Error: Can't open /sys/firmware/dmi/tables/smbios_entry_point
 Caused by:
     Permission denied (os error 13)"
 
-# capture PREFIX COMMAND...: runs COMMAND with its standard output in
-# PREFIX.out, its standard error in PREFIX.err and its exit status in
-# PREFIX.status.
-capture() {
-  local prefix=$1
-  shift
-  "$@" >"$prefix.out" 2>"$prefix.err" </dev/null
-  echo $? >"$prefix.status"
-}
-
 # outside_run TABLES PREFIX BINARY ARGS...: runs BINARY as root on this
-# machine, not in a container, in a private mount namespace whose
-# /sys/firmware/dmi/tables/ holds the files of the folder TABLES as
-# root-only files; captured as by capture.
+# machine, not in a container, on the tables of the folder TABLES at the
+# real paths (with_tables); captured as by capture.
 outside_run() {
   local tables=$1 prefix=$2
   shift 2
-  capture "$prefix" unshare --mount --propagation private -- bash -c '
-    tables=$1
-    shift
-    mount -t tmpfs -o mode=0755 tavik-firmware /sys/firmware &&
-      mkdir -p /sys/firmware/dmi/tables &&
-      install -m 0400 -o root -g root "$tables/smbios_entry_point" "$tables/DMI" /sys/firmware/dmi/tables/ ||
-      exit 125
-    exec "$@"
-  ' bash "$tables" "$@"
-}
-
-# describe_run PREFIX: a captured run as text, for a failure report.
-describe_run() {
-  echo "status $(cat "$1.status")"
-  echo "stdout:"
-  cat -A "$1.out"
-  echo "stderr:"
-  cat -A "$1.err"
-}
-
-# expect_same_run NAME EXPECTED ACTUAL: two captured runs printed the same
-# bytes on both streams and ended with the same status.
-expect_same_run() {
-  if cmp -s "$2.out" "$3.out" && cmp -s "$2.err" "$3.err" && cmp -s "$2.status" "$3.status"; then
-    pass "$1"
-  else
-    fail "$1" "expected:" "$(describe_run "$2")" "actual:" "$(describe_run "$3")"
-  fi
+  capture "$prefix" with_tables "$tables" "$@"
 }
 
 # expect_failed_run NAME PREFIX ERROR: a captured run printed nothing on
@@ -198,7 +152,7 @@ load_image() {
 arm64_emulated() {
   local handler=/proc/sys/fs/binfmt_misc/qemu-aarch64
   [[ -e $handler ]] && grep -qx enabled "$handler" && return 0
-  echo "  SKIP arm64 image: no qemu-aarch64 handler enabled in /proc/sys/fs/binfmt_misc here"
+  skip_part "arm64 image: no qemu-aarch64 handler enabled in /proc/sys/fs/binfmt_misc here"
   return 1
 }
 

@@ -20,7 +20,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/lib.sh"
 
 # The pass/fail lines and the summary of the other script checks.
-source "$here/../packaging/lib.sh"
+source "$here/../lib.sh"
 guest=$(basename "$log" .log)
 
 # --- take the log apart: out/NAME.stdout, .stderr, .status, out/NAME.file ---

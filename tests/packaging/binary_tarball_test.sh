@@ -97,11 +97,11 @@ if ! "$binary" -V >/dev/null 2>&1; then
   emulator=("$(command -v "qemu-$arch-static" || command -v "qemu-$arch" || echo none)")
 fi
 if ((EUID != 0)); then
-  echo "  SKIP run in the sandbox: needs root"
+  skip_part "run in the sandbox: needs root"
 elif [[ ! -r "$tables/DMI" ]]; then
-  echo "  SKIP run in the sandbox: no SMBIOS dumps at $tables"
+  skip_part "run in the sandbox: no SMBIOS dumps at $tables"
 elif ! "${emulator[@]}" "$binary" -V >/dev/null 2>&1; then
-  echo "  SKIP run in the sandbox: this machine cannot run a $arch binary"
+  skip_part "run in the sandbox: this machine cannot run a $arch binary"
 else
   if [[ "$("${emulator[@]}" "$binary" -V)" =~ ^tavik-serial\ $version\ [0-9a-f]{40}$ ]]; then
     pass "-V names the version and a commit"

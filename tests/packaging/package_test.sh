@@ -95,9 +95,9 @@ expect_equal "changelog's latest entry is this version" "tavik-serial ($version)
 # The install-run-remove cycle changes this machine, so it runs only where
 # that is allowed and nothing is in the way.
 if [[ "$architecture" != "$(dpkg --print-architecture)" ]]; then
-  echo "  SKIP dpkg install-remove cycle: a package for $architecture"
+  skip_part "dpkg install-remove cycle: a package for $architecture"
 elif ((EUID != 0)); then
-  echo "  SKIP dpkg install-remove cycle: needs root"
+  skip_part "dpkg install-remove cycle: needs root"
 elif dpkg-query -W -f='${Status}' tavik-serial 2>/dev/null | grep -q installed || [[ -e /usr/bin/tavik-serial ]]; then
   fail "dpkg install-remove cycle" "tavik-serial is already installed on this machine; remove it first"
 else

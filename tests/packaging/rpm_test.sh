@@ -156,7 +156,7 @@ capability_checks() {
   expect_equal "$capability granted by rpm itself" "$root/usr/bin/tavik-serial $capability" \
     "$(getcap "$root/usr/bin/tavik-serial")"
   if ((${#emulator[@]})); then
-    echo "  SKIP nobody runs the granted binary: emulated, so the capability does not apply"
+    skip_part "nobody runs the granted binary: emulated, so the capability does not apply"
   else
     expect_equal "nobody runs the installed binary and gets the serial number" \
       "$expected_serial"$'\n'"exit status 0" "$(run_with_tables nobody "$tables" "$root/usr/bin/tavik-serial")"
@@ -164,11 +164,11 @@ capability_checks() {
 }
 
 if ((EUID != 0)); then
-  echo "  SKIP install cycle: needs root"
+  skip_part "install cycle: needs root"
 elif [[ ! -r "$tables/DMI" || ! -r "$tables/smbios_entry_point" ]]; then
-  echo "  SKIP install cycle: no SMBIOS dumps at $tables"
+  skip_part "install cycle: no SMBIOS dumps at $tables"
 elif ! runs_here; then
-  echo "  SKIP install cycle: this machine cannot run a $arch binary"
+  skip_part "install cycle: this machine cannot run a $arch binary"
 else
   install_cycle plain "$rpm_file" plain_checks
 
