@@ -11,7 +11,7 @@
 #                             (tests/sample-tables), each answer compared
 #                             with this build's binary outside any container
 #
-#   ctest --preset release -L containers
+#   ctest --preset containers
 #
 # They need root, and skip (status 77) saying why where it or an engine is
 # missing. They work in build/release/containers.

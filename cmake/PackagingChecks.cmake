@@ -17,7 +17,7 @@
 #   packaging-install-tree   this build's install tree, its bill of
 #   packaging-bill-of-materials  materials
 #
-#   ctest --preset release -L packaging
+#   ctest --preset packaging
 #
 # Only committed changes take part: the artefacts are made from HEAD. They
 # stay in build/release/artefacts. The checks need root and the packages of

@@ -14,7 +14,11 @@
 #   containers the container images with real engines (tests/containers,
 #              cmake/ContainerChecks.cmake), from an amd64 machine
 #
-#   ctest --preset release -L hardening
+#   ctest --preset hardening
+#
+# One test preset per label; the preset release runs the checks that leave
+# the machine as it was (hardening, docs, licensing), and never those that
+# install packages, start daemons or boot guests.
 #
 # A check that cannot run here exits 77 (tests/lib.sh) and ctest reports it
 # skipped, with its reason in the output.

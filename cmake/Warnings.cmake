@@ -12,14 +12,3 @@ target_compile_options(tavik_warnings INTERFACE
 if(TAVIK_WERROR)
   target_compile_options(tavik_warnings INTERFACE -Werror)
 endif()
-
-# TAVIK_SANITIZED is decided in the top-level CMakeLists.txt.
-if(TAVIK_SANITIZED)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
-endif()
-if(TAVIK_BUILD_FUZZERS)
-  # Coverage feedback for libFuzzer in every object, the library's included;
-  # only the fuzz targets link libFuzzer's own main.
-  add_compile_options(-fsanitize=fuzzer-no-link)
-endif()

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
-# A short bounded fuzzing run of every target (both at once, 50 s each),
-# after replaying the inputs kept in fuzz/regressions/. Any finding fails
-# the stage; fuzz/run says where the input lies so that it can be kept.
+# Stage 30: the fuzz build and its test preset fuzz (docs/testing.md,
+# fuzz/README.md). A finding fails the stage; the log says where the input
+# lies so that it can be kept.
 set -euo pipefail
-repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-exec bash "$repo/fuzz/run" "${TAVIK_CI_FUZZ_SECONDS:-50}"
+source "$(dirname "${BASH_SOURCE[0]}")/../presets.sh"
+build_preset fuzz
+test_preset fuzz

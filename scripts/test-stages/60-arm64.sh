@@ -15,6 +15,6 @@ source "$repo/scripts/presets.sh"
 
 build_preset release-arm64 && build_preset tests-arm64 || exit 1
 status=0
-test_preset release-arm64 -L hardening || status=1
+test_preset release-arm64 || status=1
 test_preset tests-arm64 -j "$(nproc)" || status=1
 exit "$status"

@@ -1,14 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
-# The container images with real engines, the checks labelled containers of
-# the release build (cmake/ContainerChecks.cmake, tests/containers/):
-# scripts/build-images.sh builds the amd64 and arm64 images and their
-# manifest list twice, and the digests must match; then the README's
-# command lines run with rootful Podman, Docker (a daemon of the check's
-# own) and rootless Podman, on the made-up sample tables, each answer
-# compared with the tool's outside any container. They work in
-# build/release/containers.
+# Stage 80: the test preset containers of the release build
+# (docs/testing.md, docs/containers.md), which needs the arm64 release
+# build too.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../presets.sh"
 
@@ -21,4 +16,4 @@ fi
 
 build_preset release
 bash "$presets_repo/scripts/build-arm64.sh"
-test_preset release -L containers
+test_preset containers
