@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: Apache-2.0
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
-# What the static release binary carries. Vulnerability scanners and
+# What the static PIE (TAVIK_STATIC_PIE) carries. Vulnerability scanners and
 # packagers see a package, not the libraries linked into its one binary, so
 # the build says what they are, from what the link really used:
 #
@@ -20,7 +20,10 @@ set(TAVIK_LINK_MAP "${CMAKE_BINARY_DIR}/packaging/tavik-serial.map")
 set(TAVIK_SBOM "${CMAKE_BINARY_DIR}/packaging/tavik-serial.spdx.json")
 set(TAVIK_BUILT_USING_FILE "${CMAKE_BINARY_DIR}/packaging/built-using")
 
-if(TAVIK_STATIC_RELEASE)
+# The distribution style embeds no library: its libraries are the package's
+# dependencies, which the package manager names and updates, so it has no
+# bill of materials of its own.
+if(TAVIK_STATIC_PIE)
   file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/packaging")
   # The map is a side file of the link: the binary's bytes stay the same.
   target_link_options(tavik-serial PRIVATE "LINKER:-Map=${TAVIK_LINK_MAP}")

@@ -9,7 +9,7 @@
 #   share/fish/vendor_completions.d/tavik-serial.fish
 #   share/doc/tavik-serial/copyright
 #   share/doc/tavik-serial/troubleshooting.md
-#   share/doc/tavik-serial/tavik-serial.spdx.json  (release build; BillOfMaterials.cmake)
+#   share/doc/tavik-serial/tavik-serial.spdx.json  (static PIE; BillOfMaterials.cmake)
 include(GNUInstallDirs)
 
 option(TAVIK_INSTALL_SETCAP

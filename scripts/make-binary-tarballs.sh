@@ -54,7 +54,7 @@ for target in $(release_targets); do
   [[ "$target" == "$native" ]] || toolchain=(-DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/toolchains/$target-linux-gnu.cmake")
   echo "== $name"
   SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$commit_time} \
-    cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVIK_STATIC_PIE=ON \
     -DTAVIK_ZSH_COMPLETION_DIR=share/zsh/site-functions "${toolchain[@]}" >/dev/null
   SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$commit_time} cmake --build "$build"
   cmake --install "$build" --prefix "$stage" --strip >/dev/null

@@ -22,6 +22,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
+# The distribution style finds nettle through pkg-config: the machine's own
+# pkg-config, reading the arm64 libraries' files alone.
+set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig")
+
 # Tests built for arm64 run here under user-mode emulation.
 find_program(TAVIK_AARCH64_EMULATOR NAMES qemu-aarch64-static qemu-aarch64)
 if(TAVIK_AARCH64_EMULATOR)

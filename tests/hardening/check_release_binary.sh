@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
-# Checks that a release build of tavik-serial carries its hardening:
-#   - a static PIE: ELF type DYN, no program interpreter, no NEEDED library,
-#     linked with the static-PIE start file rcrt1.o;
+# Checks that a release build of tavik-serial carries its hardening, in the
+# link style the build was configured for (TAVIK_STATIC_PIE in its cache):
+#   - a PIE: ELF type DYN, FLAGS_1 PIE;
+#   - as a static PIE: no program interpreter, no NEEDED library, linked
+#     with the static-PIE start file rcrt1.o, libstdc++ and nettle linked in
+#     from their archives;
+#   - linked against the system's libraries: a program interpreter, the
+#     shared libstdc++ and nettle among the NEEDED libraries, and Debian's
+#     hardening-check (devscripts) content with the binary;
 #   - full RELRO: a GNU_RELRO segment and BIND_NOW / FLAGS_1 NOW;
 #   - a non-executable stack: GNU_STACK with flags RW, never RWE;
 #   - no RPATH or RUNPATH;
-#   - libstdc++ and nettle linked in from their archives;
 #   - every object of ours compiled with -fstack-protector-strong,
 #     -fstack-clash-protection and as position-independent code (recorded in
 #     the binary), and with -D_FORTIFY_SOURCE=3 (from the build's compile
@@ -24,8 +29,9 @@
 #       authenticated (AUTIASP).
 #     The GNU property note that would tell the kernel to enforce IBT/SHSTK
 #     or BTI is written by the linker only when every linked object has the
-#     property, and not all of Debian's static archives do: its absence
-#     is reported on a PARTIAL line, by name, and is not a failure.
+#     property, and not all of Debian's static archives and start files do:
+#     its absence is reported on a PARTIAL line, by name, and is not a
+#     failure.
 # Prints one line per property and exits non-zero when any is missing.
 # Reads either architecture's binary on any machine: readelf and nm read
 # both, and the disassembly uses aarch64-linux-gnu-objdump (Debian's
@@ -53,6 +59,11 @@ check() {  # check DESCRIPTION COMMAND...
 
 [[ -x "$binary" ]] || { echo "no binary at $binary" >&2; exit 2; }
 [[ -f "$compile_commands" ]] || { echo "no $compile_commands (configure with -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)" >&2; exit 2; }
+if grep -qE '^TAVIK_STATIC_PIE:BOOL=(ON|TRUE|YES|1)$' "$build_dir/CMakeCache.txt"; then
+  style=static-pie
+else
+  style=shared-libraries
+fi
 
 header="$(readelf -hW "$binary")"
 machine="$(sed -n 's/^ *Machine: *//p' <<<"$header")"
@@ -61,32 +72,50 @@ case "$machine" in
   AArch64) machine=aarch64 ;;
   *) echo "no hardening rules for machine $machine" >&2; exit 2 ;;
 esac
-echo "machine: $machine"
+echo "machine: $machine, linked as: $style"
 segments="$(readelf -lW "$binary")"
 dynamic="$(readelf -dW "$binary")"
 symbols="$(nm "$binary")"
 switches="$(readelf -p .GCC.command.line "$binary" 2>/dev/null | grep -E '^ +\[ *[0-9a-f]+\]')"
 
-# ELF header and program headers.
+# ELF header and program headers, and the dynamic section.
 check "ELF type DYN (position-independent executable)" grep -qE 'Type: +DYN' <<<"$header"
-check "no program interpreter (INTERP)" bash -c '! grep -qE "^ +INTERP " <<<"$1"' _ "$segments"
 check "GNU_RELRO segment" grep -qE '^ +GNU_RELRO ' <<<"$segments"
 check "GNU_STACK segment with flags RW (not executable)" grep -qE '^ +GNU_STACK( +[^ ]+){5} +RW +0x' <<<"$segments"
-# A static PIE still has a dynamic section: it relocates itself at start.
-check "dynamic section present (self-relocating PIE)" grep -q 'Dynamic section' <<<"$dynamic"
-check "no NEEDED shared library" bash -c '! grep -q "(NEEDED)" <<<"$1"' _ "$dynamic"
 check "no RPATH or RUNPATH" bash -c '! grep -qE "\((RPATH|RUNPATH)\)" <<<"$1"' _ "$dynamic"
 check "FLAGS BIND_NOW" grep -qE '\(FLAGS\) +.*BIND_NOW' <<<"$dynamic"
 check "FLAGS_1 NOW and PIE" grep -qE '\(FLAGS_1\) +Flags:( [A-Z_]+)* NOW( [A-Z_]+)* PIE' <<<"$dynamic"
-# The toolchain must link -static-pie with the PIE start file rcrt1.o; with
-# the plain crt1.o the result would not be position-independent.
-compiler="$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build_dir/CMakeCache.txt")"
-check "the toolchain links -static-pie with rcrt1.o" \
-  bash -c '"$1" -static-pie -### -x c++ /dev/null -o /dev/null 2>&1 | grep -q "rcrt1\.o"' _ "${compiler:-c++}"
-
-# Libraries taken from their archives.
-check "libstdc++ linked in statically" grep -qE ' [VvWw] _ZTVN10__cxxabiv117__class_type_infoE$' <<<"$symbols"
-check "nettle's MD5 linked in statically" grep -qE ' [Tt] nettle_md5_digest$' <<<"$symbols"
+needs() { grep -qE "\(NEEDED\) +Shared library: \[$1\]" <<<"$dynamic"; }
+case $style in
+  static-pie)
+    check "no program interpreter (INTERP)" bash -c '! grep -qE "^ +INTERP " <<<"$1"' _ "$segments"
+    # A static PIE still has a dynamic section: it relocates itself at start.
+    check "dynamic section present (self-relocating PIE)" grep -q 'Dynamic section' <<<"$dynamic"
+    check "no NEEDED shared library" bash -c '! grep -q "(NEEDED)" <<<"$1"' _ "$dynamic"
+    # The toolchain must link -static-pie with the PIE start file rcrt1.o;
+    # with the plain crt1.o the result would not be position-independent.
+    compiler="$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build_dir/CMakeCache.txt")"
+    check "the toolchain links -static-pie with rcrt1.o" \
+      bash -c '"$1" -static-pie -### -x c++ /dev/null -o /dev/null 2>&1 | grep -q "rcrt1\.o"' _ "${compiler:-c++}"
+    check "libstdc++ linked in statically" grep -qE ' [VvWw] _ZTVN10__cxxabiv117__class_type_infoE$' <<<"$symbols"
+    check "nettle's MD5 linked in statically" grep -qE ' [Tt] nettle_md5_digest$' <<<"$symbols"
+    ;;
+  shared-libraries)
+    check "a program interpreter (INTERP): the system's dynamic loader" grep -qE '^ +INTERP ' <<<"$segments"
+    check "the system's libstdc++ (NEEDED libstdc++.so.N)" needs 'libstdc\+\+\.so\.[0-9]+'
+    check "the system's nettle (NEEDED libnettle.so.N)" needs 'libnettle\.so\.[0-9]+'
+    # Debian's own judge of a packaged binary. Its control-flow test looks
+    # for the GNU property note, which the start files decide (see above),
+    # so that property is judged from the disassembly below instead.
+    if ! command -v hardening-check >/dev/null; then
+      fail "hardening-check (Debian's devscripts) installed"
+    else
+      report="$(hardening-check --nocfprotection "$binary" 2>&1)"
+      check "hardening-check content (PIE, stack protector, fortify, RELRO, BIND_NOW)" test $? -eq 0
+      sed 's/^/         /' <<<"$report"
+    fi
+    ;;
+esac
 
 # Compiler flags of every object of ours.
 if [[ -z "$switches" ]]; then
