@@ -44,6 +44,12 @@ if(NOT CMAKE_CROSSCOMPILING)
     add_test(NAME ${check} COMMAND bash "${tavik_tests}/packaging/${check}_test.sh" "$<TARGET_FILE:tavik-serial>")
     set_tests_properties(${check} PROPERTIES LABELS docs SKIP_RETURN_CODE 77)
   endforeach()
+  # The troubleshooting guide against what the tool prints on the real
+  # tables (needs root and the dumps folder, else it skips).
+  add_test(NAME troubleshooting_real_tables
+    COMMAND bash "${tavik_tests}/docs/troubleshooting_real_tables_test.sh" "$<TARGET_FILE:tavik-serial>"
+            "${PROJECT_SOURCE_DIR}/docs/troubleshooting.md" "${TAVIK_SMBIOS_DUMPS_DIR}")
+  set_tests_properties(troubleshooting_real_tables PROPERTIES LABELS docs SKIP_RETURN_CODE 77)
 endif()
 
 # Guests: each firmware boots twice, with a complete identity and with a
