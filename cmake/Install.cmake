@@ -10,6 +10,8 @@
 #   share/doc/tavik-serial/copyright
 #   share/doc/tavik-serial/troubleshooting.md
 #   share/doc/tavik-serial/tavik-serial.spdx.json  (static PIE; BillOfMaterials.cmake)
+#   libexec/tavik-serial/prometheus-textfile      (TAVIK_INSTALL_PROMETHEUS_EXPORT)
+#   lib/systemd/system/tavik-serial-prometheus.{service,timer}  (TAVIK_SYSTEMD_UNIT_DIR)
 include(GNUInstallDirs)
 
 option(TAVIK_INSTALL_SETCAP
@@ -61,6 +63,28 @@ install(FILES "${CMAKE_SOURCE_DIR}/debian/copyright" DESTINATION "${CMAKE_INSTAL
 # that an administrator finds it beside the tool without network access.
 install(FILES "${CMAKE_SOURCE_DIR}/docs/troubleshooting.md" DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT Runtime)
 include(cmake/BillOfMaterials.cmake)
+# The Prometheus textfile export: a writer that turns the report into
+# metrics, and the service and timer that run it, which no package enables.
+# The units name the writer by its absolute path, so only an install whose
+# prefix is where the files will stay asks for them (the packages and the
+# release preset); a tree unpacked under any prefix (the static tarballs)
+# leaves them out.
+option(TAVIK_INSTALL_PROMETHEUS_EXPORT
+  "Install the Prometheus textfile export: its writer, service and timer" OFF)
+# Where the distribution keeps its packages' units: /lib/systemd/system on
+# Debian 12, %{_unitdir} (/usr/lib/systemd/system) on the RPM distributions.
+set(TAVIK_SYSTEMD_UNIT_DIR "lib/systemd/system"
+    CACHE STRING "Folder of the systemd units, under the install prefix unless absolute")
+if(TAVIK_INSTALL_PROMETHEUS_EXPORT)
+  install(CODE "
+    set(tavik_bindir [[${CMAKE_INSTALL_BINDIR}]])
+    set(tavik_libexecdir [[${CMAKE_INSTALL_LIBEXECDIR}]])
+    set(tavik_systemd_unit_dir [[${TAVIK_SYSTEMD_UNIT_DIR}]])
+    set(tavik_binary_dir [[${CMAKE_BINARY_DIR}]])
+    set(tavik_export_sources [[${CMAKE_SOURCE_DIR}/packaging/prometheus]])
+  " COMPONENT Runtime)
+  install(SCRIPT cmake/InstallPrometheusExport.cmake COMPONENT Runtime)
+endif()
 if(TAVIK_INSTALL_SETCAP)
   install(CODE "
     set(tavik_binary \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tavik-serial\")

@@ -13,6 +13,8 @@
 #              cmake/PackagingChecks.cmake), from an amd64 machine
 #   containers the container images with real engines (tests/containers,
 #              cmake/ContainerChecks.cmake), from an amd64 machine
+#   prometheus the Prometheus textfile export with a real node_exporter
+#              (tests/prometheus, cmake/PrometheusChecks.cmake)
 #
 #   ctest --preset hardening
 #
@@ -88,3 +90,4 @@ endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/PackagingChecks.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/ContainerChecks.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/PrometheusChecks.cmake)

@@ -14,9 +14,18 @@ build=${1:?usage: install_tree_test.sh BUILD_DIR}
 work=$(mktemp -d /tmp/tavik-install-test.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-# A plain install: the Debian changelog and lintian overrides stay out.
+# A plain install of the release preset, which asks for the Prometheus
+# export: the Debian changelog and lintian overrides stay out.
 expected_tree="bin/
 bin/tavik-serial 755
+lib/
+lib/systemd/
+lib/systemd/system/
+lib/systemd/system/tavik-serial-prometheus.service 644
+lib/systemd/system/tavik-serial-prometheus.timer 644
+libexec/
+libexec/tavik-serial/
+libexec/tavik-serial/prometheus-textfile 755
 share/
 share/bash-completion/
 share/bash-completion/completions/

@@ -1,0 +1,25 @@
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
+# The Prometheus textfile export, checks labelled prometheus of the release
+# build (tests/prometheus; what they check: docs/testing.md):
+#   prometheus-units     the installed service and timer, by systemd-analyze
+#   prometheus-textfile  the service's command against Debian's
+#                        prometheus-node-exporter on 127.0.0.1, scraped
+#
+#   ctest --preset prometheus
+#
+# They install this build into a scratch prefix; the second needs root and
+# starts an exporter of its own on a port of 9190-9199.
+set(tavik_prometheus_checks "${PROJECT_SOURCE_DIR}/tests/prometheus")
+
+if(CMAKE_CROSSCOMPILING OR NOT TAVIK_INSTALL_PROMETHEUS_EXPORT)
+  add_test(NAME prometheus COMMAND bash "${tavik_tests}/skip.sh"
+    "the export is checked in a native build that installs it (TAVIK_INSTALL_PROMETHEUS_EXPORT)")
+  set_tests_properties(prometheus PROPERTIES LABELS prometheus SKIP_RETURN_CODE 77)
+  return()
+endif()
+
+add_test(NAME prometheus-units COMMAND bash "${tavik_prometheus_checks}/units_test.sh" "${CMAKE_BINARY_DIR}")
+add_test(NAME prometheus-textfile
+  COMMAND bash "${tavik_prometheus_checks}/textfile_test.sh" "${CMAKE_BINARY_DIR}" "${TAVIK_SMBIOS_DUMPS_DIR}")
+set_tests_properties(prometheus-units prometheus-textfile PROPERTIES LABELS prometheus SKIP_RETURN_CODE 77)
