@@ -11,6 +11,7 @@
 #include "cli/run_mode.h"
 #include "log/log.h"
 #include "os/fault_exit.h"
+#include "os/inherited_descriptors.h"
 #include "os/privileges.h"
 #include "smbios/entry_point.h"
 #include "smbios/table_file.h"
@@ -45,13 +46,16 @@ std::expected<FirmwareTables, ErrorChain> read_firmware(const FirmwareFiles& fil
 // root-only files are all that needs a privilege: what follows decodes
 // bytes that anyone who controls the firmware (or the files) chose, and
 // reads the world-readable online CPU list, so it runs with none, and as
-// root no longer (os/privileges.h).
+// root no longer (os/privileges.h). Before the first read, every
+// descriptor the caller left open is closed: the run then holds only what
+// it opens itself.
 template <typename Mode>
 std::expected<void, ErrorChain> run_on_tables(const Options& options, const FirmwareFiles& files, Mode mode) {
   if (auto installed = install_log(options.verbose); !installed) {
     // The run installs the log exactly once, so this is an internal fault.
     exit_with_fault("Must not fail: " + installed.error().message());
   }
+  if (auto closed = close_inherited_descriptors(); !closed) return std::unexpected(std::move(closed.error()));
   const auto tables = read_firmware(files);
   if (!tables) return std::unexpected(tables.error());
   if (auto dropped = drop_privileges(); !dropped) return std::unexpected(std::move(dropped.error()));

@@ -4,14 +4,16 @@
 #include "os/privileges.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <grp.h>
 #include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <string_view>
+#include <array>
+#include <optional>
+
+#include "os/user_namespace.h"
 
 namespace tavik {
 namespace {
@@ -24,19 +26,27 @@ constexpr gid_t UNPRIVILEGED_GID = 65534;
 // The raw system calls, as glibc wraps neither. Version 3 describes each
 // set in two 32-bit words, enough for every capability Linux defines; pid 0
 // is the calling thread.
-using CapabilityWords = __user_cap_data_struct[_LINUX_CAPABILITY_U32S_3];
+using CapabilityWords = std::array<__user_cap_data_struct, _LINUX_CAPABILITY_U32S_3>;
 
 __user_cap_header_struct this_thread() { return {_LINUX_CAPABILITY_VERSION_3, 0}; }
+
+// The process's capability sets; nullopt when they cannot be read, and the
+// caller must then assume the worst.
+std::optional<CapabilityWords> capability_sets() {
+  __user_cap_header_struct header = this_thread();
+  CapabilityWords held = {};
+  if (::syscall(SYS_capget, &header, held.data()) != 0) return std::nullopt;
+  return held;
+}
 
 // True unless the sets can be read and are all empty: a process that
 // cannot tell must assume it still holds something. The ambient set needs
 // no look of its own: the kernel keeps it within the permitted and
 // inheritable sets.
 bool may_hold_capabilities() {
-  __user_cap_header_struct header = this_thread();
-  CapabilityWords held = {};
-  if (::syscall(SYS_capget, &header, held) != 0) return true;
-  for (const auto& word : held) {
+  const auto held = capability_sets();
+  if (!held) return true;
+  for (const auto& word : *held) {
     if ((word.effective | word.permitted | word.inheritable) != 0) return true;
   }
   return false;
@@ -50,81 +60,137 @@ bool runs_as_root() {
   return real == 0 || effective == 0 || saved == 0;
 }
 
-// Whether the user namespace forbids setgroups to everyone in it, root
-// included: an unprivileged user who makes a namespace must write "deny"
-// there before mapping its group, as rootless containers do.
-bool supplementary_groups_locked() {
-  int fd;
-  do {
-    fd = ::open("/proc/self/setgroups", O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
-  char text[8] = {};
-  ssize_t got;
-  do {
-    got = ::read(fd, text, sizeof text);
-  } while (got < 0 && errno == EINTR);
-  (void)::close(fd);
-  return got > 0 && std::string_view(text, static_cast<std::size_t>(got)).starts_with("deny");
-}
-
 std::unexpected<ErrorChain> refusal(const char* message, int error) {
   return std::unexpected(ErrorChain::with_cause(message, error));
 }
 
-// Whether the effective set holds `capability`; a process that cannot tell
-// is taken to hold it, so that its refusals stay refusals.
-bool holds_effective(int capability) {
-  __user_cap_header_struct header = this_thread();
-  CapabilityWords held = {};
-  if (::syscall(SYS_capget, &header, held) != 0) return true;
+// The two capabilities that changing ids needs.
+constexpr int ID_CAPABILITIES[] = {CAP_SETGID, CAP_SETUID};
+
+bool in_set(__u32 __user_cap_data_struct::*set, const CapabilityWords& held, int capability) {
   const auto word = static_cast<std::size_t>(CAP_TO_INDEX(capability));
-  return (held[word].effective & CAP_TO_MASK(capability)) != 0;
+  return (held[word].*set & CAP_TO_MASK(capability)) != 0;
 }
 
-// A refusal that leaves the run as it is rather than stopping it: the id
-// or group is not mapped in this user namespace (EINVAL), or the process
-// was never given the capability that the change needs (EPERM without
-// it), as when a container runs root with every capability dropped. Uid 0
-// then stays, but it holds no capability and, with no_new_privs, can gain
-// none back: it is what its caller chose to start.
-bool refusal_leaves_ids_as_started(int error, int needed_capability) {
-  return error == EINVAL || (error == EPERM && !holds_effective(needed_capability));
+// What a refused id change with EPERM means, from the capability sets.
+enum class PermissionRefusal {
+  // Neither CAP_SETUID nor CAP_SETGID was ever given (not in the permitted
+  // set), as to a container run with every capability dropped: the ids stay
+  // as started.
+  NeverGiven,
+  // One of them is permitted but not effective (a real uid 0 with another
+  // effective uid): now raised into the effective set, so the change can be
+  // asked again.
+  Raised,
+  // Anything else: one given and the other not, both held and the change
+  // refused all the same (a filter, a security module), or sets that
+  // cannot be read or raised.
+  Refused,
+};
+
+PermissionRefusal explain_permission_refusal() {
+  auto held = capability_sets();
+  if (!held) return PermissionRefusal::Refused;
+  bool any_permitted = false;
+  bool raised = false;
+  for (const int capability : ID_CAPABILITIES) {
+    if (!in_set(&__user_cap_data_struct::permitted, *held, capability)) continue;
+    any_permitted = true;
+    if (in_set(&__user_cap_data_struct::effective, *held, capability)) continue;
+    (*held)[static_cast<std::size_t>(CAP_TO_INDEX(capability))].effective |= CAP_TO_MASK(capability);
+    raised = true;
+  }
+  if (!any_permitted) return PermissionRefusal::NeverGiven;
+  const bool both_permitted = in_set(&__user_cap_data_struct::permitted, *held, CAP_SETGID) &&
+                              in_set(&__user_cap_data_struct::permitted, *held, CAP_SETUID);
+  if (!both_permitted || !raised) return PermissionRefusal::Refused;
+  __user_cap_header_struct header = this_thread();
+  if (::syscall(SYS_capset, &header, held->data()) != 0) return PermissionRefusal::Refused;
+  return PermissionRefusal::Raised;
+}
+
+// One step of leaving root: a call that changes groups or ids, the map its
+// ids belong to and the message of its failure.
+struct IdChange {
+  int (*change)();
+  IdMap map;
+  const char* failure;
+};
+
+int drop_supplementary_groups() { return ::setgroups(0, nullptr); }
+int take_unprivileged_group() {
+  return ::setresgid(UNPRIVILEGED_GID, UNPRIVILEGED_GID, UNPRIVILEGED_GID);
+}
+int take_unprivileged_user() { return ::setresuid(UNPRIVILEGED_UID, UNPRIVILEGED_UID, UNPRIVILEGED_UID); }
+
+// Groups first, then the group id, then the user id: each needs a
+// privilege that the next step gives up.
+constexpr IdChange LEAVING_ROOT[] = {
+    {drop_supplementary_groups, IdMap::Groups, "Unable to drop supplementary groups"},
+    {take_unprivileged_group, IdMap::Groups, "Unable to drop the group id"},
+    {take_unprivileged_user, IdMap::Users, "Unable to drop the user id"},
+};
+
+// Whether a refusal of `step` (errno `error`) leaves nothing that the run
+// was not started with, so that it may go on with its ids as they are:
+// - EINVAL, an id that the user namespace does not map, but only where the
+//   namespace's own map shows that none of its ids is the root outside it;
+//   the same error in the first namespace, or from a namespace that maps
+//   root onto root, comes from something else and keeps the host's root;
+// - EPERM from setgroups where the namespace locks the groups (a rootless
+//   container): they are the groups of the user who made it;
+// - EPERM from a root that was never given either capability (above).
+bool refusal_keeps_ids_as_started(const IdChange& step, int error) {
+  if (error == EINVAL) return !namespace_may_hold_outside_root(step.map);
+  if (error != EPERM) return false;
+  return step.change == drop_supplementary_groups && supplementary_groups_locked();
 }
 
 // Root in the first user namespace owns every root file whatever its
 // capabilities, and an exec would hand it every capability again; 65534
-// owns nothing that matters. Groups first, then the group id, then the
-// user id: each needs a privilege that the next step gives up. In a later
-// user namespace the ids may be unmapped (EINVAL) or the groups locked
-// (EPERM, "deny"); root there is not the host's root, and the run goes on
-// as that namespace's root, with no capability once they are dropped.
+// owns nothing that matters.
 std::expected<void, ErrorChain> leave_root() {
-  if (::setgroups(0, nullptr) != 0) {
-    const int error = errno;
-    if (!(error == EPERM && supplementary_groups_locked()) && !refusal_leaves_ids_as_started(error, CAP_SETGID)) {
-      return refusal("Unable to drop supplementary groups", error);
+  for (const IdChange& step : LEAVING_ROOT) {
+    if (step.change() == 0) continue;
+    int error = errno;
+    if (refusal_keeps_ids_as_started(step, error)) continue;
+    if (error == EPERM) {
+      const PermissionRefusal refused = explain_permission_refusal();
+      if (refused == PermissionRefusal::NeverGiven) continue;
+      if (refused == PermissionRefusal::Raised) {
+        if (step.change() == 0) continue;
+        error = errno;
+      }
     }
-  }
-  if (::setresgid(UNPRIVILEGED_GID, UNPRIVILEGED_GID, UNPRIVILEGED_GID) != 0) {
-    const int error = errno;
-    if (!refusal_leaves_ids_as_started(error, CAP_SETGID)) return refusal("Unable to drop the group id", error);
-  }
-  if (::setresuid(UNPRIVILEGED_UID, UNPRIVILEGED_UID, UNPRIVILEGED_UID) != 0) {
-    const int error = errno;
-    if (!refusal_leaves_ids_as_started(error, CAP_SETUID)) return refusal("Unable to drop the user id", error);
+    return refusal(step.failure, error);
   }
   return {};
 }
 
+// Only a process that holds no privilege, and was not root, may go on
+// where a step below is refused: it has nothing to lose.
+bool started_without_privilege(bool root) { return !root && !may_hold_capabilities(); }
+
+// From here no other user may read or trace the process (through
+// /proc/PID/mem or ptrace), and no core dump is written: the table it
+// decodes may be readable by root alone. Until now its capabilities, or
+// its root ids, kept every other user out; a change of ids would have set
+// the flag back to the system's fs.suid_dumpable, hence after leave_root
+// and before the capabilities go.
+std::expected<void, ErrorChain> keep_memory_private(bool root) {
+  if (::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0) return {};
+  const int error = errno;
+  if (started_without_privilege(root)) return {};
+  return refusal("Unable to make the process non-dumpable", error);
+}
+
 // After this no exec grants anything: no set-user-ID bit, no file
 // capability, and not the full sets that an exec gives a uid 0 that could
-// not be left. A process without a privilege has nothing to lose, so for it
-// a refusal changes nothing.
+// not be left.
 std::expected<void, ErrorChain> forbid_privilege_gains(bool root) {
   if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0) return {};
   const int error = errno;
-  if (!root && !may_hold_capabilities()) return {};
+  if (started_without_privilege(root)) return {};
   return refusal("Unable to drop the right to gain privileges", error);
 }
 
@@ -135,6 +201,7 @@ std::expected<void, ErrorChain> drop_privileges() {
   if (root) {
     if (auto left = leave_root(); !left) return left;
   }
+  if (auto kept = keep_memory_private(root); !kept) return kept;
   if (auto forbidden = forbid_privilege_gains(root); !forbidden) return forbidden;
   return drop_all_capabilities();
 }
@@ -142,7 +209,7 @@ std::expected<void, ErrorChain> drop_privileges() {
 std::expected<void, ErrorChain> drop_all_capabilities() {
   __user_cap_header_struct header = this_thread();
   CapabilityWords none = {};
-  if (::syscall(SYS_capset, &header, none) == 0) return {};
+  if (::syscall(SYS_capset, &header, none.data()) == 0) return {};
   const int error = errno;
   // Dropping is always allowed, so this fails only where something forbids
   // the call itself, such as a system call filter. Where nothing is held

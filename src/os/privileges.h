@@ -14,21 +14,26 @@ namespace tavik {
 //   supplementary groups, then takes group and user id 65534 ("nobody"),
 //   all three of each, so that it owns no root file and an exec would not
 //   make it root again;
+// - the process is made non-dumpable, so that no other user can read its
+//   memory or trace it;
 // - no_new_privs is set, so that no exec grants a privilege back (set-user-ID
 //   bits, file capabilities, root's full sets);
 // - the capability sets are emptied (drop_all_capabilities).
-// Three refusals are accepted, since none leaves a privilege that the
-// process was given: from a user namespace that is not the first, whose
-// root is not the host's root, an id that the namespace does not map
-// (EINVAL) and supplementary groups that it locks (setgroups gives EPERM
-// while /proc/self/setgroups says "deny"); and EPERM from a root that was
-// started without the capability that the change needs (CAP_SETGID,
-// CAP_SETUID), as a container run with every capability dropped is. Such a
-// run keeps uid 0 with no capability and no way to gain one. Any other
-// refusal fails with its own "Unable to drop ..." message over the
-// operating-system error, so that nothing is decoded with a privilege
-// meant to be gone. A process that is not root and holds no capability
-// always succeeds.
+// Where CAP_SETUID or CAP_SETGID is permitted but not effective (a real
+// uid 0 with another effective uid), it is raised to change the ids. A
+// root run keeps its ids only where that leaves nothing it was not started
+// with: a user namespace whose id maps show that none of its ids is the
+// root outside it, and which refuses an id it does not map (EINVAL); a
+// namespace that locks the supplementary groups (setgroups gives EPERM
+// while /proc/self/setgroups says "deny"); and a root that was never given
+// either CAP_SETUID or CAP_SETGID (EPERM with neither permitted), as a
+// container run with every capability dropped. Such a run keeps its ids
+// with no capability and no way to gain one. Any other refusal, among them
+// EINVAL where the maps cannot be read or show the outside root, and a
+// root given one of the two capabilities and not the other, fails with its
+// own "Unable to ..." message over the operating-system error, so that
+// nothing is decoded with a privilege meant to be gone. A process that is
+// not root and holds no capability always succeeds.
 std::expected<void, ErrorChain> drop_privileges();
 
 // Empties the effective, permitted and inheritable capability sets of the

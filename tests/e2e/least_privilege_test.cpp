@@ -2,17 +2,24 @@
 // SPDX-FileCopyrightText: 2026 The tavik-serial authors
 
 // The tool needs a privilege only to open the two root-only firmware files.
-// Seen from outside the process: once both are read, its capability sets
-// are empty, whether it runs as root or as an ordinary user through the
-// file capability, no exec can give it anything back, and a root run is
-// root no longer; and it answers as before. The program is caught at its
-// first write into a standard output that is already full: after the
-// reads, before it has printed anything, waiting until the test reads.
+// Seen from outside the process, whoever starts it and however: once both
+// are read it holds no capability and no descriptor it did not open, no
+// exec can give it anything back, no other user can read its memory, and
+// a root run is the host's root no longer; or it refuses to decode with
+// the "Unable to ..." report of what it could not give up. A run that
+// answers is caught at its first write into a standard output that is
+// already full: after the reads, before it has printed anything, waiting
+// until the test reads.
 
+#include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include "capable_copy.h"
+#include "forked_child.h"
 #include "online_cpus.h"
 #include "process_watch.h"
 #include "sandbox_fixture.h"
@@ -29,9 +37,9 @@ namespace tavik::fixtures {
 namespace {
 
 constexpr char NO_CAPABILITIES[] = "0000000000000000";
-// The four ids of a status line (real, effective, saved, file system) of
-// "nobody" and "nogroup", which a root run takes.
-constexpr char NOBODY_IDS[] = "65534\t65534\t65534\t65534";
+// A user of a login, with no rights to anything of root's.
+constexpr uid_t LOGIN_UID = 1000;
+constexpr gid_t LOGIN_GID = 1000;
 
 // What /proc/PID/status says of the program's privileges.
 struct Credentials {
@@ -51,15 +59,44 @@ Credentials credentials_of(pid_t pid) {
                      field("CapInh"), field("CapPrm"), field("CapEff"), field("CapAmb")};
 }
 
-// Makes the run's standard output a full pipe and records the program's
-// credentials while it waits in its first write. `seen` stays empty when
-// it never got there.
-Sandbox& watch_capabilities(Sandbox& sandbox, std::optional<Credentials>& seen) {
-  return sandbox.with_stdout(Stream::FullPipe).while_running([&seen](pid_t pid) {
-    if (!wait_until_sleeping_in(pid, {SYS_write})) return;
-    seen = credentials_of(pid);
-  });
+// The numbers of the process's open descriptors, in order: "0 1 2".
+std::string open_descriptors(pid_t pid) {
+  std::vector<int> numbers;
+  const std::string path = "/proc/" + std::to_string(pid) + "/fd";
+  if (DIR* listing = ::opendir(path.c_str())) {
+    while (const dirent* entry = ::readdir(listing)) {
+      if (entry->d_name[0] != '.') numbers.push_back(std::stoi(entry->d_name));
+    }
+    ::closedir(listing);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  std::string text;
+  for (const int fd : numbers) text += (text.empty() ? "" : " ") + std::to_string(fd);
+  return text;
 }
+
+// Whether a process of this user, with no group and no capability, may
+// open the program's memory: "readable" or "refused".
+std::string memory_as_seen_by(uid_t uid, pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/mem";
+  const ChildRun probe = run_in_child([&path, uid] {
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(uid, uid, uid) != 0 || ::setresuid(uid, uid, uid) != 0) {
+      return 2;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    return fd >= 0 ? 0 : 1;
+  });
+  if (probe.exit_status == 0) return "readable";
+  if (probe.exit_status == 1) return "refused";
+  return "the probe as uid " + std::to_string(uid) + " could not start";
+}
+
+// What the program shows while it waits in its first write.
+struct Seen {
+  Credentials credentials;
+  std::string descriptors;
+  std::string memory;
+};
 
 // "id\tid\tid\tid", as a status line shows one id in all four places.
 std::string four_times(unsigned id) {
@@ -81,196 +118,287 @@ std::vector<ModeCase> every_reading_mode() {
   };
 }
 
-// Every set empty, and no exec could fill one again.
-void expect_no_capabilities(const std::optional<Credentials>& seen, const std::string& context) {
-  ASSERT_TRUE(seen.has_value()) << context << ": the program never waited in its first write";
-  EXPECT_EQ(seen->inheritable, NO_CAPABILITIES) << context;
-  EXPECT_EQ(seen->permitted, NO_CAPABILITIES) << context;
-  EXPECT_EQ(seen->effective, NO_CAPABILITIES) << context;
-  EXPECT_EQ(seen->ambient, NO_CAPABILITIES) << context;
-  EXPECT_EQ(seen->no_new_privs, "1") << context;
+std::string refusal(const std::string& message, const std::string& cause) {
+  return "Error: " + message + "\n\nCaused by:\n    " + cause + "\n";
 }
+constexpr char NOT_PERMITTED[] = "Operation not permitted (os error 1)";
+constexpr char INVALID[] = "Invalid argument (os error 22)";
 
-void expect_ids(const std::optional<Credentials>& seen, const std::string& uid, const std::string& gid,
-                const std::string& groups, const std::string& context) {
-  ASSERT_TRUE(seen.has_value()) << context << ": the program never waited in its first write";
-  EXPECT_EQ(seen->uid, uid) << context;
-  EXPECT_EQ(seen->gid, gid) << context;
-  EXPECT_EQ(seen->groups, groups) << context;
-}
-
-struct ExpectedIds {
-  std::string uid;
-  std::string gid;
+// The ids a run that answers decodes with. The status line ends each
+// group with a space.
+struct Answers {
+  unsigned uid;
+  unsigned gid;
   std::string groups;
 };
 
-// Runs every reading mode in a sandbox that `prepare` sets up (it returns
-// the command line to run), watching the program in its first write: each
-// gives its usual answer, with no capability left and, where given, these
-// ids.
-void expect_every_mode_answers_without_privilege(
-    const std::function<std::vector<std::string>(Sandbox&, const ModeCase&)>& prepare,
-    const std::optional<ExpectedIds>& ids) {
+// One way to start the tool. `start` sets up the sandbox (which already
+// holds the sample tables, mode 0444) and returns the command line that
+// runs the tool with `arguments`; `prober` is a user other than root who
+// must not be able to read the running program's memory. The row expects
+// either the answers, with these ids and nothing else held, or the report.
+struct Situation {
+  std::string name;
+  std::function<std::vector<std::string>(Sandbox&, const std::vector<std::string>& arguments)> start;
+  std::optional<Answers> answers;
+  std::string report;
+  uid_t prober = NOBODY_UID;
+};
+
+// Runs the situation in every reading mode.
+void expect_situation(const Situation& situation, bool host_root) {
   for (const ModeCase& mode : every_reading_mode()) {
-    const std::string context = describe(mode.arguments);
-    std::optional<Credentials> seen;
+    const std::string context = situation.name + ", " + describe(mode.arguments);
     Sandbox sandbox;
     sandbox.with_firmware(sample_firmware());
-    const auto argv = prepare(sandbox, mode);
-    const auto run = watch_capabilities(sandbox, seen).run(argv);
-    expect_no_capabilities(seen, context);
-    if (ids) expect_ids(seen, ids->uid, ids->gid, ids->groups, context);
+    const auto argv = situation.start(sandbox, mode.arguments);
+    if (!situation.answers) {
+      const auto run = sandbox.run(argv);
+      EXPECT_EQ(run.out, "") << context << run;
+      EXPECT_EQ(run.err, situation.report) << context << run;
+      EXPECT_EQ(run.status, 1) << context << run;
+      continue;
+    }
+    std::optional<Seen> seen;
+    const auto run = sandbox.with_stdout(Stream::FullPipe)
+                         .while_running([&](pid_t pid) {
+                           if (!wait_until_sleeping_in(pid, {SYS_write})) return;
+                           seen = Seen{credentials_of(pid), open_descriptors(pid),
+                                       host_root ? memory_as_seen_by(situation.prober, pid) : "refused"};
+                         })
+                         .run(argv);
     EXPECT_EQ(run.out, mode.out) << context << run;
     EXPECT_EQ(run.err, "") << context << run;
     EXPECT_EQ(run.status, 0) << context << run;
+    ASSERT_TRUE(seen.has_value()) << context << ": the program never waited in its first write" << run;
+    const Answers& ids = *situation.answers;
+    EXPECT_EQ(seen->credentials.uid, four_times(ids.uid)) << context;
+    EXPECT_EQ(seen->credentials.gid, four_times(ids.gid)) << context;
+    EXPECT_EQ(seen->credentials.groups, ids.groups) << context;
+    EXPECT_EQ(seen->credentials.inheritable, NO_CAPABILITIES) << context;
+    EXPECT_EQ(seen->credentials.permitted, NO_CAPABILITIES) << context;
+    EXPECT_EQ(seen->credentials.effective, NO_CAPABILITIES) << context;
+    EXPECT_EQ(seen->credentials.ambient, NO_CAPABILITIES) << context;
+    EXPECT_EQ(seen->credentials.no_new_privs, "1") << context;
+    EXPECT_EQ(seen->descriptors, "0 1 2") << context;
+    EXPECT_EQ(seen->memory, "refused") << context << ": memory opened by uid " << situation.prober;
   }
+}
+
+// A wrapper program in the sandbox that ends by executing `copy` with the
+// tool's arguments.
+std::vector<std::string> through(Sandbox& sandbox, std::vector<std::string> wrapper, const CapableCopy& copy,
+                                 const std::vector<std::string>& arguments) {
+  sandbox.with_program(wrapper.front());
+  wrapper.front() = wrapper.front().substr(wrapper.front().rfind('/') + 1);
+  wrapper.push_back(copy.path());
+  wrapper.insert(wrapper.end(), arguments.begin(), arguments.end());
+  return wrapper;
+}
+
+// As a shell would run `script` and then the copy: "$0" is the copy.
+std::vector<std::string> through_shell(Sandbox& sandbox, const std::string& script, const CapableCopy& copy,
+                                       const std::vector<std::string>& arguments) {
+  return through(sandbox, {"/bin/sh", "-c", script + "; exec \"$0\" \"$@\""}, copy, arguments);
+}
+
+const std::vector<std::string> LOGIN_USER = {"/usr/bin/setpriv", "--reuid=1000", "--regid=1000", "--clear-groups"};
+
+std::vector<std::string> as_login_user(std::vector<std::string> then) {
+  std::vector<std::string> argv = LOGIN_USER;
+  argv.insert(argv.end(), then.begin(), then.end());
+  return argv;
+}
+
+std::vector<Situation> situations(const CapableCopy& plain, const CapableCopy& capable, bool host_root) {
+  const auto root_only_tables = [](Sandbox& sandbox) -> Sandbox& {
+    return sandbox.with_mode(TableFile::EntryPoint, 0400).with_mode(TableFile::Table, 0400);
+  };
+  // The sandbox's own user namespace maps root alone onto the test
+  // process's user: for an ordinary user that is a rootless container,
+  // for the host's root a namespace whose root is the host's.
+  const uid_t own_uid = ::geteuid();
+  const gid_t own_gid = ::getegid();
+  const std::string own_groups = process_status_field(::getpid(), "Groups").value_or("?");
+  const auto own_namespace = [](Sandbox& sandbox, const std::vector<std::string>& arguments) {
+    sandbox.in_user_namespace();
+    return tool(arguments);
+  };
+  std::vector<Situation> rows = {
+      {"root of a user namespace of the test's own user", own_namespace,
+       host_root ? std::nullopt : std::optional(Answers{own_uid, own_gid, own_groups}),
+       refusal("Unable to drop the group id", INVALID)},
+      {"the same with capset refused",
+       [own_namespace](Sandbox& sandbox, const std::vector<std::string>& arguments) {
+         sandbox.with_refused_system_call(SYS_capset, EPERM);
+         return own_namespace(sandbox, arguments);
+       },
+       std::nullopt,
+       host_root ? refusal("Unable to drop the group id", INVALID)
+                 : refusal("Unable to drop capabilities", NOT_PERMITTED)},
+  };
+  if (!host_root) return rows;
+
+  const std::vector<Situation> root_rows = {
+      {"root with root's groups, as sudo leaves it",
+       [](Sandbox& sandbox, const std::vector<std::string>& arguments) {
+         sandbox.with_groups({0, 4});
+         return tool(arguments);
+       },
+       Answers{NOBODY_UID, NOBODY_GID, ""}},
+      {"root holding no capability, as a container run with every one dropped",
+       [root_only_tables](Sandbox& sandbox, const std::vector<std::string>& arguments) {
+         root_only_tables(sandbox).with_groups({0}).with_every_capability_dropped();
+         return tool(arguments);
+       },
+       Answers{0, 0, "0 "}},
+      {"root holding CAP_SETUID but not CAP_SETGID, groups 4, 6 and 27",
+       [&plain](Sandbox& sandbox, const std::vector<std::string>& arguments) {
+         return through(sandbox, {"/usr/bin/setpriv", "--groups=4,6,27", "--bounding-set=-setgid", "--"}, plain,
+                        arguments);
+       },
+       std::nullopt, refusal("Unable to drop supplementary groups", NOT_PERMITTED)},
+      {"root holding CAP_SETGID but not CAP_SETUID",
+       [&plain](Sandbox& sandbox, const std::vector<std::string>& arguments) {
+         return through(sandbox, {"/usr/bin/setpriv", "--bounding-set=-setuid", "--"}, plain, arguments);
+       },
+       std::nullopt, refusal("Unable to drop the user id", NOT_PERMITTED)},
+      {"a real uid 0 with effective uid 1000, CAP_SETUID permitted but not effective",
+       [&plain](Sandbox& sandbox, const std::vector<std::string>& arguments) {
+         return through(sandbox, {"/usr/bin/setpriv", "--ruid=0", "--euid=1000", "--"}, plain, arguments);
+       },
+       Answers{NOBODY_UID, NOBODY_GID, ""}},
+      {"root of an unshare --user --map-root-user of its own",
+       [&plain](Sandbox& sandbox, const std::vector<std::string>& arguments) {
+         return through(sandbox, {"/usr/bin/unshare", "--user", "--map-root-user", "--"}, plain, arguments);
+       },
+       std::nullopt, refusal("Unable to drop the group id", INVALID)},
+      {"root in the first namespace, setresgid answering EINVAL",
+       [](Sandbox& sandbox, const std::vector<std::string>& arguments) {
+         sandbox.with_refused_system_call(SYS_setresgid, EINVAL);
+         return tool(arguments);
+       },
+       std::nullopt, refusal("Unable to drop the group id", INVALID)},
+      {"root in the first namespace, setresuid answering EINVAL",
+       [](Sandbox& sandbox, const std::vector<std::string>& arguments) {
+         sandbox.with_refused_system_call(SYS_setresuid, EINVAL);
+         return tool(arguments);
+       },
+       std::nullopt, refusal("Unable to drop the user id", INVALID)},
+      {"root with capset refused",
+       [](Sandbox& sandbox, const std::vector<std::string>& arguments) {
+         sandbox.with_refused_system_call(SYS_capset, EPERM);
+         return tool(arguments);
+       },
+       Answers{NOBODY_UID, NOBODY_GID, ""}},
+      {"root handed a root-owned file open for writing on descriptor 7",
+       [&plain](Sandbox& sandbox, const std::vector<std::string>& arguments) {
+         return through_shell(sandbox, "exec 7<>" + std::string(SANDBOX_TABLE_PATH), plain, arguments);
+       },
+       Answers{NOBODY_UID, NOBODY_GID, ""}},
+      {"the same where close_range is refused (as by an older container profile)",
+       [&plain](Sandbox& sandbox, const std::vector<std::string>& arguments) {
+         sandbox.with_refused_system_call(SYS_close_range, ENOSYS);
+         return through_shell(sandbox, "exec 7<>" + std::string(SANDBOX_TABLE_PATH), plain, arguments);
+       },
+       Answers{NOBODY_UID, NOBODY_GID, ""}},
+      {"the same where close_range is refused and /proc is a tmpfs",
+       [&plain](Sandbox& sandbox, const std::vector<std::string>& arguments) {
+         sandbox.with_refused_system_call(SYS_close_range, ENOSYS);
+         return through(sandbox,
+                        {"/usr/bin/unshare", "--mount", "--", "/bin/sh", "-c",
+                         "mount -t tmpfs none /proc; exec 7<>" + std::string(SANDBOX_TABLE_PATH) +
+                             "; exec \"$0\" \"$@\""},
+                        plain, arguments);
+       },
+       std::nullopt, refusal("Unable to close inherited descriptors", "Function not implemented (os error 38)")},
+      {"root of a rootless container (unshare --user --map-root-user by uid 1000)",
+       [&plain](Sandbox& sandbox, const std::vector<std::string>& arguments) {
+         return through(sandbox, as_login_user({"/usr/bin/unshare", "--user", "--map-root-user", "--"}), plain,
+                        arguments);
+       },
+       Answers{LOGIN_UID, LOGIN_GID, ""}},
+      {"root of a rootless container whose /proc is a tmpfs",
+       [&plain](Sandbox& sandbox, const std::vector<std::string>& arguments) {
+         auto wrapper = as_login_user({"/usr/bin/unshare", "--user", "--map-root-user", "--mount", "--",
+                                       "/bin/sh", "-c", "mount -t tmpfs none /proc; exec \"$0\" \"$@\""});
+         return through(sandbox, wrapper, plain, arguments);
+       },
+       std::nullopt, refusal("Unable to drop supplementary groups", NOT_PERMITTED)},
+      {"an ordinary user who may read the tables",
+       [](Sandbox& sandbox, const std::vector<std::string>& arguments) {
+         sandbox.as_user(NOBODY_UID, NOBODY_GID);
+         return tool(arguments);
+       },
+       Answers{NOBODY_UID, NOBODY_GID, ""}},
+      {"nobody through the file capability",
+       [&capable, root_only_tables](Sandbox& sandbox, const std::vector<std::string>& arguments) {
+         root_only_tables(sandbox).as_user(NOBODY_UID, NOBODY_GID);
+         return capable.run_by_path(sandbox, arguments);
+       },
+       Answers{NOBODY_UID, NOBODY_GID, ""}},
+      {"nobody through the file capability, capset refused",
+       [&capable, root_only_tables](Sandbox& sandbox, const std::vector<std::string>& arguments) {
+         root_only_tables(sandbox).as_user(NOBODY_UID, NOBODY_GID).with_refused_system_call(SYS_capset, EPERM);
+         return capable.run_by_path(sandbox, arguments);
+       },
+       std::nullopt, refusal("Unable to drop capabilities", NOT_PERMITTED)},
+      {"uid 1000 with CAP_DAC_READ_SEARCH in its ambient set",
+       [&plain, root_only_tables](Sandbox& sandbox, const std::vector<std::string>& arguments) {
+         root_only_tables(sandbox);
+         return through(sandbox,
+                        as_login_user({"--inh-caps=+dac_read_search", "--ambient-caps=+dac_read_search", "--"}),
+                        plain, arguments);
+       },
+       Answers{LOGIN_UID, LOGIN_GID, ""}, "", LOGIN_UID},
+  };
+  rows.insert(rows.end(), root_rows.begin(), root_rows.end());
+  return rows;
 }
 
 class LeastPrivilege : public SandboxTest {};
 
-// Root also leaves uid 0, and its groups, for the ids of "nobody" without
-// any group: uid 0 owns root's files whatever its capabilities. (As an
-// ordinary user the sandbox makes the run root of a user namespace, which
-// is the next test.)
-TEST_F(LeastPrivilege, RootHoldsNoCapabilityOnceTheFilesAreRead) {
+// Each way of starting the tool either answers with no privilege left, or
+// refuses.
+TEST_F(LeastPrivilege, EverySituationDropsAllOrRefuses) {
   if (const auto reason = system_calls_unwatchable_reason()) GTEST_SKIP() << *reason;
   const bool host_root = !user_switch_unavailable_reason().has_value();
-  expect_every_mode_answers_without_privilege(
-      [host_root](Sandbox& sandbox, const ModeCase& mode) {
-        if (host_root) sandbox.with_groups({0, 4});  // root and adm, as sudo may leave them
-        return tool(mode.arguments);
-      },
-      host_root ? std::optional(ExpectedIds{NOBODY_IDS, NOBODY_IDS, ""}) : std::nullopt);
+  const CapableCopy plain("");
+  ASSERT_EQ(plain.failure(), "");
+  const CapableCopy capable("cap_dac_read_search=ep");
+  if (host_root && !capable.unavailable_reason().empty()) GTEST_SKIP() << capable.unavailable_reason();
+  ASSERT_EQ(capable.failure(), "");
+  if (!host_root) {
+    std::printf("[ INFO     ] only the user namespace rows: %s\n", user_switch_unavailable_reason()->c_str());
+  }
+  for (const Situation& situation : situations(plain, capable, host_root)) expect_situation(situation, host_root);
+}
 
-  // -V reads nothing and so keeps what it was started with: the watch does
-  // see capabilities where there are some.
+// -V reads nothing and so keeps what it was started with: the watch does
+// see capabilities where there are some.
+TEST_F(LeastPrivilege, TheVersionLineKeepsWhatItWasGiven) {
+  if (const auto reason = system_calls_unwatchable_reason()) GTEST_SKIP() << *reason;
   std::optional<Credentials> seen;
-  Sandbox sandbox;
-  const auto version = watch_capabilities(sandbox, seen).run(tool({"-V"}));
+  const auto version = Sandbox()
+                           .with_stdout(Stream::FullPipe)
+                           .while_running([&seen](pid_t pid) {
+                             if (wait_until_sleeping_in(pid, {SYS_write})) seen = credentials_of(pid);
+                           })
+                           .run(tool({"-V"}));
   ASSERT_TRUE(seen.has_value()) << version;
   EXPECT_NE(seen->effective, NO_CAPABILITIES) << version;
   EXPECT_EQ(version.status, 0) << version;
 }
 
-// Root of a user namespace that maps root alone, as in a rootless
-// container: no other id exists there and the namespace locks the
-// supplementary groups, so the run keeps its ids, which are not the host's
-// root, and still gives up every capability.
-TEST_F(LeastPrivilege, RootOfAUserNamespaceKeepsItsIdsAndHoldsNothing) {
-  if (const auto reason = system_calls_unwatchable_reason()) GTEST_SKIP() << *reason;
-  if (const auto problem = Sandbox().in_user_namespace().probe()) GTEST_SKIP() << *problem;
-  // Seen from here, the namespace's root is this process's own user.
-  const std::string own_groups = process_status_field(::getpid(), "Groups").value_or("?");
-  expect_every_mode_answers_without_privilege(
-      [](Sandbox& sandbox, const ModeCase& mode) {
-        sandbox.in_user_namespace();
-        return tool(mode.arguments);
-      },
-      ExpectedIds{four_times(::geteuid()), four_times(::getegid()), own_groups});
-}
-
-// Root started without any capability, as a container run with every
-// capability dropped: it still reads root's 0400 tables, as their owner,
-// but cannot change its ids. It keeps uid 0, with no capability and
-// no_new_privs, so nothing can give it one back; the answer is the same.
-TEST_F(LeastPrivilege, RootWithoutCapabilitiesKeepsUidZeroAndHoldsNothing) {
-  if (const auto reason = system_calls_unwatchable_reason()) GTEST_SKIP() << *reason;
+// The version line and the usage need no privilege at all.
+TEST_F(LeastPrivilege, AnOrdinaryUserGetsTheVersionAndTheUsage) {
   if (const auto& reason = user_switch_unavailable_reason()) GTEST_SKIP() << *reason;
-  expect_every_mode_answers_without_privilege(
-      [](Sandbox& sandbox, const ModeCase& mode) {
-        sandbox.with_mode(TableFile::EntryPoint, 0400)
-            .with_mode(TableFile::Table, 0400)
-            .with_groups({0})
-            .with_every_capability_dropped();
-        return tool(mode.arguments);
-      },
-      // The status line ends each group with a space.
-      ExpectedIds{four_times(0), four_times(0), "0 "});
-}
-
-// Runs as an unprivileged user, as on a real machine.
-class LeastPrivilegeAsUser : public LeastPrivilege {
- protected:
-  void SetUp() override {
-    LeastPrivilege::SetUp();
-    if (IsSkipped()) return;
-    if (const auto& reason = user_switch_unavailable_reason()) GTEST_SKIP() << *reason;
-  }
-};
-
-TEST_F(LeastPrivilegeAsUser, FileCapabilityIsGoneOnceTheFilesAreRead) {
-  const CapableCopy copy("cap_dac_read_search=ep");
-  if (!copy.unavailable_reason().empty()) GTEST_SKIP() << copy.unavailable_reason();
-  ASSERT_EQ(copy.failure(), "");
-
-  expect_every_mode_answers_without_privilege(
-      [&copy](Sandbox& sandbox, const ModeCase& mode) {
-        sandbox.with_mode(TableFile::EntryPoint, 0400)
-            .with_mode(TableFile::Table, 0400)
-            .as_user(NOBODY_UID, NOBODY_GID);
-        return copy.run_by_path(sandbox, mode.arguments);
-      },
-      ExpectedIds{NOBODY_IDS, NOBODY_IDS, ""});
-}
-
-// Dropping what one does not hold always succeeds: an ordinary user who
-// may read the tables gets root's answers, and the version line and the
-// usage need no privilege at all.
-TEST_F(LeastPrivilegeAsUser, AnOrdinaryUserNeedsNoPrivilegeToDrop) {
-  for (const ModeCase& mode : every_reading_mode()) {
-    const auto run =
-        Sandbox().with_firmware(sample_firmware()).as_user(NOBODY_UID, NOBODY_GID).run(tool(mode.arguments));
-    EXPECT_EQ(run.out, mode.out) << describe(mode.arguments) << run;
-    EXPECT_EQ(run.err, "") << describe(mode.arguments) << run;
-    EXPECT_EQ(run.status, 0) << describe(mode.arguments) << run;
-  }
   const auto version = Sandbox().as_user(NOBODY_UID, NOBODY_GID).run(tool({"-V"}));
   EXPECT_TRUE(version.out.starts_with("tavik-serial 1.5.3 ")) << version;
   EXPECT_EQ(version.status, 0) << version;
   const auto usage = Sandbox().as_user(NOBODY_UID, NOBODY_GID).run(tool({"--help"}));
   EXPECT_TRUE(usage.out.starts_with("Usage: tavik-serial")) << usage;
   EXPECT_EQ(usage.status, 0) << usage;
-}
-
-// Emptying the capability sets can be refused only by a filter on the call
-// itself. A run that still holds a capability then stops, rather than
-// decode the table with it; root that has left uid 0 holds none any more,
-// and goes on.
-TEST_F(LeastPrivilegeAsUser, RefusedCapsetEndsTheRunOnlyWhileACapabilityIsHeld) {
-  const CapableCopy copy("cap_dac_read_search=ep");
-  if (!copy.unavailable_reason().empty()) GTEST_SKIP() << copy.unavailable_reason();
-  ASSERT_EQ(copy.failure(), "");
-
-  Sandbox capable_nobody;
-  capable_nobody.with_firmware(sample_firmware())
-      .with_mode(TableFile::EntryPoint, 0400)
-      .with_mode(TableFile::Table, 0400)
-      .as_user(NOBODY_UID, NOBODY_GID);
-  const auto capable_argv = copy.run_by_path(capable_nobody, {});
-
-  const std::string refused =
-      "Error: Unable to drop capabilities\n\nCaused by:\n    Operation not permitted (os error 1)\n";
-  struct Case {
-    const char* who;
-    Sandbox sandbox;
-    std::vector<std::string> argv;
-    std::string out;
-    std::string err;
-    int status;
-  };
-  const Case cases[] = {
-      {"root", Sandbox().with_firmware(sample_firmware()), tool({}), std::string(SAMPLE_SERIAL) + "\n", "", 0},
-      {"root of a user namespace", Sandbox().with_firmware(sample_firmware()).in_user_namespace(), tool({}), "",
-       refused, 1},
-      {"nobody with the file capability", capable_nobody, capable_argv, "", refused, 1},
-  };
-  for (const Case& c : cases) {
-    const auto run = Sandbox(c.sandbox).with_refused_system_call(SYS_capset, EPERM).run(c.argv);
-    EXPECT_EQ(run.out, c.out) << c.who << run;
-    EXPECT_EQ(run.err, c.err) << c.who << run;
-    EXPECT_EQ(run.status, c.status) << c.who << run;
-  }
 }
 
 }  // namespace

@@ -720,9 +720,10 @@ TEST_F(FaultInjection, EveryRefusedPrivilegeDropEndsTheRunOrIsHarmless) {
       {{"prctl", "PR_SET_NO_NEW_PRIVS", "EINVAL", {}},
        Outcome::Fails,
        unable("the right to gain privileges", "Invalid argument (os error 22)")},
-      // An id that the user namespace does not map: the run goes on.
-      {{"setresgid", "setresgid", "EINVAL", {}}, Outcome::SameAnswer},
-      {{"setresuid", "setresuid", "EINVAL", {"-r"}}, Outcome::SameAnswer},
+      // The error of an id that a user namespace does not map, here in
+      // the first namespace, where uid_map shows the host's root.
+      {{"setresgid", "setresgid", "EINVAL", {}}, Outcome::Fails, unable("the group id", "Invalid argument (os error 22)")},
+      {{"setresuid", "setresuid", "EINVAL", {"-r"}}, Outcome::Fails, unable("the user id", "Invalid argument (os error 22)")},
       // Having left uid 0, root holds no capability to keep.
       {{"capset", "capset", "EPERM", {}}, Outcome::SameAnswer},
   });

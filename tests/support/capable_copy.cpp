@@ -31,6 +31,10 @@ CapableCopy::CapableCopy(const std::string& capability) {
     failure_ = "copying the tool to " + copy + ": " + error.message();
     return;
   }
+  if (capability.empty()) {
+    path_ = copy;
+    return;
+  }
   if (::access("/usr/sbin/setcap", X_OK) != 0) {
     unavailable_reason_ = "no /usr/sbin/setcap (Debian package libcap2-bin)";
     return;

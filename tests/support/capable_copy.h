@@ -17,7 +17,9 @@ namespace tavik::fixtures {
 // it, and the build's own binary keeps no capability.
 class CapableCopy {
  public:
-  // `capability` in setcap's form, such as "cap_dac_read_search=ep".
+  // `capability` in setcap's form, such as "cap_dac_read_search=ep"; an
+  // empty one makes a plain copy, which a wrapper run by another user
+  // (setpriv, unshare) can execute by its path.
   explicit CapableCopy(const std::string& capability);
 
   // The copy; meaningful only when neither reason below is set.
