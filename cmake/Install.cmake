@@ -4,9 +4,10 @@
 #
 #   bin/tavik-serial
 #   share/man/man1/tavik-serial.1.gz
-#   share/bash-completion/completions/tavik-serial
-#   share/zsh/vendor-completions/_tavik-serial   (TAVIK_ZSH_COMPLETION_DIR)
-#   share/fish/vendor_completions.d/tavik-serial.fish
+#   share/bash-completion/completions/tavik-serial   (TAVIK_BASH_COMPLETION_DIR)
+#   share/zsh/vendor-completions/_tavik-serial       (prefix /usr; TAVIK_ZSH_COMPLETION_DIR)
+#   share/zsh/site-functions/_tavik-serial           (any other prefix)
+#   share/fish/vendor_completions.d/tavik-serial.fish (TAVIK_FISH_COMPLETION_DIR)
 #   share/doc/tavik-serial/copyright
 #   share/doc/tavik-serial/troubleshooting.md
 #   share/doc/tavik-serial/tavik-serial.spdx.json  (static PIE; BillOfMaterials.cmake)
@@ -45,19 +46,31 @@ add_custom_target(tavik_compressed_docs ALL DEPENDS "${tavik_man_page}")
 
 install(TARGETS tavik-serial RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT Runtime)
 install(FILES "${tavik_man_page}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT Runtime)
+# Each shell looks for completions in its own folder, which a packager may
+# name (the RPM recipe passes its distribution's completion-folder macros).
+# zsh's folder differs between distributions: Debian's zsh reads
+# vendor-completions only under /usr, and site-functions under /usr/local,
+# where the zsh of the RPM distributions and of most others reads it too.
+# So the default is Debian's folder for an install into /usr, and
+# site-functions for any other prefix (the default /usr/local among them).
+set(TAVIK_BASH_COMPLETION_DIR "${CMAKE_INSTALL_DATADIR}/bash-completion/completions"
+    CACHE STRING "Folder, under the install prefix or absolute, of the bash completion")
+set(TAVIK_FISH_COMPLETION_DIR "${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d"
+    CACHE STRING "Folder, under the install prefix or absolute, of the fish completion")
+set(TAVIK_ZSH_COMPLETION_DIR ""
+    CACHE STRING "Folder, under the install prefix or absolute, of the zsh completion function (empty: the prefix's)")
+set(tavik_zsh_completion_dir "${TAVIK_ZSH_COMPLETION_DIR}")
+if(tavik_zsh_completion_dir STREQUAL "" AND CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(tavik_zsh_completion_dir "${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions")
+elseif(tavik_zsh_completion_dir STREQUAL "")
+  set(tavik_zsh_completion_dir "${CMAKE_INSTALL_DATADIR}/zsh/site-functions")
+endif()
 install(FILES "${CMAKE_SOURCE_DIR}/completion/tavik-serial"
-  DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions" COMPONENT Runtime)
-# zsh looks for its completion functions in folders that differ between
-# distributions: Debian's zsh reads vendor-completions, the zsh of the RPM
-# distributions and of most others site-functions (which Debian's zsh reads
-# under /usr/local only). The default is Debian's; the RPM recipe and the
-# static tarballs name site-functions.
-set(TAVIK_ZSH_COMPLETION_DIR "${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions"
-    CACHE STRING "Folder, under the install prefix, of the zsh completion function")
+  DESTINATION "${TAVIK_BASH_COMPLETION_DIR}" COMPONENT Runtime)
 install(FILES "${CMAKE_SOURCE_DIR}/completion/_tavik-serial"
-  DESTINATION "${TAVIK_ZSH_COMPLETION_DIR}" COMPONENT Runtime)
+  DESTINATION "${tavik_zsh_completion_dir}" COMPONENT Runtime)
 install(FILES "${CMAKE_SOURCE_DIR}/completion/tavik-serial.fish"
-  DESTINATION "${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d" COMPONENT Runtime)
+  DESTINATION "${TAVIK_FISH_COMPLETION_DIR}" COMPONENT Runtime)
 install(FILES "${CMAKE_SOURCE_DIR}/debian/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT Runtime)
 # Every package carries the guide from each message to its next step, so
 # that an administrator finds it beside the tool without network access.

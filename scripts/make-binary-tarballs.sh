@@ -55,7 +55,7 @@ for target in $(release_targets); do
   echo "== $name"
   SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$commit_time} \
     cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVIK_STATIC_PIE=ON \
-    -DTAVIK_ZSH_COMPLETION_DIR=share/zsh/site-functions "${toolchain[@]}" >/dev/null
+    "${toolchain[@]}" >/dev/null
   SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$commit_time} cmake --build "$build"
   cmake --install "$build" --prefix "$stage" --strip >/dev/null
   mkdir -p "$stage/share/licenses/tavik-serial"

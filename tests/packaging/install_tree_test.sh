@@ -15,7 +15,10 @@ work=$(mktemp -d /tmp/tavik-install-test.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 # A plain install of the release preset, which asks for the Prometheus
-# export: the Debian changelog and lintian overrides stay out.
+# export: the Debian changelog and lintian overrides stay out. The preset
+# keeps the default prefix, /usr/local, under which zsh reads its
+# completions from site-functions on every distribution (Debian's zsh
+# reads vendor-completions only under /usr).
 expected_tree="bin/
 bin/tavik-serial 755
 lib/
@@ -42,8 +45,8 @@ share/man/
 share/man/man1/
 share/man/man1/tavik-serial.1.gz 644
 share/zsh/
-share/zsh/vendor-completions/
-share/zsh/vendor-completions/_tavik-serial 644"
+share/zsh/site-functions/
+share/zsh/site-functions/_tavik-serial 644"
 
 # Lists the tree under $1: directories with a trailing "/", files with
 # their mode.
@@ -63,7 +66,7 @@ check_installed_tree() {
     fail "$label: completion installed unchanged"
   fi
   local source installed
-  for source in _tavik-serial:zsh/vendor-completions tavik-serial.fish:fish/vendor_completions.d; do
+  for source in _tavik-serial:zsh/site-functions tavik-serial.fish:fish/vendor_completions.d; do
     installed="$root/share/${source#*:}/${source%%:*}"
     if cmp -s "$repo/completion/${source%%:*}" "$installed"; then
       pass "$label: ${source%%:*} installed unchanged"
@@ -94,6 +97,8 @@ check_installed_tree() {
 echo "== install tree ($build)"
 expect_equal "build configured without TAVIK_INSTALL_SETCAP" "TAVIK_INSTALL_SETCAP:BOOL=OFF" \
   "$(grep '^TAVIK_INSTALL_SETCAP:' "$build/CMakeCache.txt")"
+expect_equal "build configured for the default prefix" "CMAKE_INSTALL_PREFIX:PATH=/usr/local" \
+  "$(grep '^CMAKE_INSTALL_PREFIX:' "$build/CMakeCache.txt")"
 
 if output=$(DESTDIR="$work/staged" cmake --install "$build" --prefix /usr 2>&1); then
   pass "install with DESTDIR and prefix /usr"
