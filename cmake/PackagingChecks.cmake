@@ -72,27 +72,31 @@ set_tests_properties(packaging-install-tree packaging-bill-of-materials PROPERTI
 # The release tarball, and that a clone of the same commit makes it again
 # byte for byte (reprotest builds in a copy of its source: a clone holds
 # the commit alone, where the checkout holds its builds too).
-packaging_setup(tarball "" sh -c [[rm -rf "$(dirname "$2")" && mkdir -p "$(dirname "$2")" && bash "$1" HEAD "$(dirname "$2")"]]
-  sh "${PROJECT_SOURCE_DIR}/scripts/make-release-tarball.sh" "${tavik_release_tarball}")
+packaging_setup(tarball "" bash "${tavik_packaging_checks}/make_release_tarball.sh" "${tavik_release_tarball}")
 packaging_check(tarball-build tarball
   bash "${tavik_packaging_checks}/release_tarball_test.sh" "${tavik_release_tarball}" "${CMAKE_BINARY_DIR}")
-packaging_check(tarball-reproducible tarball sh -c
-  [[rm -rf "$1" && git clone -q --no-hardlinks "$2" "$1" && git -C "$1" checkout -q --detach "$(git -C "$2" rev-parse HEAD)" &&
-    bash "$3" "$1" "bash scripts/make-release-tarball.sh HEAD ." "$4.tar.gz"]]
-  sh "${tavik_artefacts}/clone" "${PROJECT_SOURCE_DIR}" "${tavik_packaging_checks}/reprotest_test.sh" "${tavik_release_name}")
+packaging_check(tarball-reproducible tarball bash "${tavik_packaging_checks}/release_tarball_reproducible_test.sh"
+  "${tavik_artefacts}/clone" "${PROJECT_SOURCE_DIR}" "${tavik_release_name}")
 
 # Whether the arm64 artefacts can be cross-built here: Debian's multiarch
 # packages, checked at every configure so that installing them later is
 # enough.
+# dpkg-query fails when it knows one of them not at all, and prints
+# another status for one removed or half installed.
 execute_process(COMMAND dpkg-query -W "-f=\${Status}\n" crossbuild-essential-arm64 nettle-dev:arm64
-  OUTPUT_VARIABLE tavik_arm64_packages ERROR_QUIET)
-string(REGEX MATCHALL "install ok installed" tavik_arm64_installed "${tavik_arm64_packages}")
-list(LENGTH tavik_arm64_installed tavik_arm64_installed)
+  OUTPUT_VARIABLE tavik_arm64_packages RESULT_VARIABLE tavik_arm64_query ERROR_QUIET)
+string(REGEX MATCHALL "[^\n]+" tavik_arm64_lines "${tavik_arm64_packages}")
+list(FILTER tavik_arm64_lines EXCLUDE REGEX "^install ok installed$")
+if(tavik_arm64_query EQUAL 0 AND NOT tavik_arm64_lines)
+  set(tavik_arm64_installed ON)
+else()
+  set(tavik_arm64_installed OFF)
+endif()
 # ARCH TRIPLET BUILD_OPTIONS REBUILD_OPTIONS: the options of the build of
 # the source and binary packages, and of reprotest's build of the binary
 # packages alone.
 set(tavik_debian_arches amd64 x86_64-linux-gnu "" "-b")
-if(tavik_arm64_installed EQUAL 2)
+if(tavik_arm64_installed)
   list(APPEND tavik_debian_arches arm64 aarch64-linux-gnu "-a arm64 -Pcross,nocheck" "-B -a arm64 -Pcross,nocheck")
 else()
   add_test(NAME packaging-arm64 COMMAND bash "${tavik_tests}/skip.sh"
@@ -123,9 +127,8 @@ while(tavik_debian_arches)
   packaging_check(deb-${arch}-hardening deb-${arch}
     bash "${PROJECT_SOURCE_DIR}/tests/hardening/check_release_binary.sh" "${build_tree}")
   # The bill of materials is dated by the package's changelog.
-  packaging_check(deb-${arch}-bill-of-materials deb-${arch} sh -c
-    [[SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$1/debian/changelog" -STimestamp) exec bash "$2" "$3" "$4"]]
-    sh "${folder}/${tavik_release_name}" "${tavik_packaging_checks}/bill_of_materials_test.sh" "${build_tree}" "${deb}")
+  packaging_check(deb-${arch}-bill-of-materials deb-${arch} bash "${tavik_packaging_checks}/deb_bill_of_materials_test.sh"
+    "${folder}/${tavik_release_name}" "${build_tree}" "${deb}")
   packaging_check(deb-${arch}-reproducible deb-${arch}
     bash "${tavik_packaging_checks}/reprotest_test.sh" --control-build "${packages}/source-root" "${tavik_release_tarball}"
     "dpkg-buildpackage -us -uc ${rebuild_options}" "../*.deb")
@@ -139,8 +142,8 @@ set(folder "${tavik_artefacts}/deb-amd64")
 packaging_check(deb-amd64-autopkgtest deb-amd64
   bash "${tavik_packaging_checks}/autopkgtest_test.sh" "${folder}/packages/tavik-serial_${PROJECT_VERSION}_amd64.deb"
   "${folder}/${tavik_release_name}")
-packaging_setup(deb-amd64-setcap deb-amd64 sh -c [[cd "$1" && dpkg-buildpackage -us -uc -b -nc -Ppkg.tavik-serial.setcap]]
-  sh "${folder}/${tavik_release_name}")
+packaging_setup(deb-amd64-setcap deb-amd64
+  bash "${tavik_packaging_checks}/build_setcap_debian_package.sh" "${folder}/${tavik_release_name}")
 packaging_check(deb-amd64-capability deb-amd64-setcap
   bash "${tavik_packaging_checks}/capability_test.sh" "${CMAKE_BINARY_DIR}" "${folder}/tavik-serial_${PROJECT_VERSION}_amd64.deb")
 packaging_installs(packaging-deb-amd64-autopkgtest packaging-deb-amd64-capability)
@@ -154,34 +157,31 @@ set_tests_properties(packaging-deb-amd64-setcap PROPERTIES RESOURCE_LOCK deb-amd
 set(tavik_rpm_build_root "${tavik_artefacts}/rpm/build")
 set(tavik_rpm_out "${tavik_rpm_build_root}/out")
 set(tavik_rpm_build "bash ${tavik_packaging_checks}/build_rpms_and_binary_tarballs.sh ${tavik_release_name}.tar.gz")
-packaging_setup(rpm tarball sh -c [[rm -rf "$1" && mkdir -p "$1" && cp "$2" "$1/" && cd "$1" && eval "$3"]]
-  sh "${tavik_rpm_build_root}" "${tavik_release_tarball}" "${tavik_rpm_build}")
+packaging_setup(rpm tarball
+  bash "${tavik_packaging_checks}/build_rpms_from_tarball.sh" "${tavik_rpm_build_root}" "${tavik_release_tarball}")
 packaging_check(rpm-reproducible rpm
   bash "${tavik_packaging_checks}/reprotest_test.sh" --control-build "${tavik_rpm_build_root}" "${tavik_artefacts}/tarball"
   "${tavik_rpm_build}" "out/*")
-packaging_check(rpm-checksums rpm sh -c [[cd "$1" && sha256sum --strict -c SHA256SUMS]] sh "${tavik_rpm_out}")
-packaging_check(rpm-rpmlint rpm sh -c [[exec bash "$1" "$2"/*.rpm]] sh "${tavik_packaging_checks}/rpmlint_test.sh" "${tavik_rpm_out}")
+packaging_check(rpm-checksums rpm bash "${tavik_packaging_checks}/checksums_test.sh" "${tavik_rpm_out}")
+packaging_check(rpm-rpmlint rpm bash "${tavik_packaging_checks}/rpmlint_test.sh" "${tavik_rpm_out}")
 
 # The RPM built --with setcap from the source RPM, running %check.
 set(tavik_rpm_setcap "${tavik_artefacts}/rpm/setcap")
-packaging_setup(rpm-setcap rpm sh -c
-  [[rm -rf "$1" && rpmbuild --rebuild --nodeps --with setcap --define "_topdir $1" --define "packager $2" "$3"]]
-  sh "${tavik_rpm_setcap}" "tavik-serial maintainers <maintainers@tavik-serial.example>"
+packaging_setup(rpm-setcap rpm bash "${tavik_packaging_checks}/rebuild_setcap_rpm.sh"
+  "${tavik_rpm_setcap}" "tavik-serial maintainers <maintainers@tavik-serial.example>"
   "${tavik_rpm_out}/${tavik_release_name}-1.src.rpm")
-packaging_check(rpm-setcap-rpmlint rpm-setcap sh -c [[exec bash "$1" "$2"/RPMS/*/*.rpm]]
-  sh "${tavik_packaging_checks}/rpmlint_test.sh" "${tavik_rpm_setcap}")
+packaging_check(rpm-setcap-rpmlint rpm-setcap bash "${tavik_packaging_checks}/rpmlint_test.sh" "${tavik_rpm_setcap}/RPMS")
 
 # Each architecture's RPM in a scratch root, the native one with its
 # capability twin; each static tarball unpacked and run.
 set(tavik_release_arches x86_64)
-if(tavik_arm64_installed EQUAL 2)
+if(tavik_arm64_installed)
   list(APPEND tavik_release_arches aarch64)
 endif()
 foreach(arch IN LISTS tavik_release_arches)
   set(rpm "${tavik_rpm_out}/${tavik_release_name}-1.${arch}.rpm")
   if(arch STREQUAL x86_64)
-    packaging_check(rpm-${arch}-install "rpm;rpm-setcap" sh -c [[exec bash "$1" "$2" "$3"/RPMS/*/*.rpm]]
-      sh "${tavik_packaging_checks}/rpm_test.sh" "${rpm}" "${tavik_rpm_setcap}")
+    packaging_check(rpm-${arch}-install "rpm;rpm-setcap" bash "${tavik_packaging_checks}/rpm_test.sh" "${rpm}" "${tavik_rpm_setcap}")
   else()
     packaging_check(rpm-${arch}-install rpm bash "${tavik_packaging_checks}/rpm_test.sh" "${rpm}")
   endif()

@@ -17,6 +17,15 @@ tests_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # what the writer writes today.
 sample_tables="$tests_dir/sample-tables"
 
+# What the tool must print for the sample tables, worked out without it
+# from the made-up machine's values (sample_firmware in
+# tests/support/smbios_builder.cpp): the MD5 of its base board, system and
+# chassis serials, in that order, and its UUID as stored.
+sample_machine_serial() {
+  printf '%s' BOARD-1 SYSTEM-1 CHASSIS-1 | md5sum | cut -c1-32 | tr a-f A-F
+}
+sample_uuid=4C5A0211930E47B8A61D007C2FE95831
+
 # Where the kernel publishes the firmware tables.
 tables_dir=/sys/firmware/dmi/tables
 

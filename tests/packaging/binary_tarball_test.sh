@@ -2,11 +2,11 @@
 # SPDX-License-Identifier: Apache-2.0
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # A static binary tarball (scripts/make-binary-tarballs.sh): its name, its
-# members, owners, modes and times, and the unpacked binary run on fixture
-# tables in a private mount namespace, where it must give the serial number
-# an independent md5sum gives.
+# members, owners, modes and times, and the unpacked binary run on the
+# sample tables in a private mount namespace, where it must give the serial
+# number an independent md5sum gives.
 #
-#   bash tests/packaging/binary_tarball_test.sh TARBALL [SMBIOS_DUMPS_DIR]
+#   bash tests/packaging/binary_tarball_test.sh TARBALL
 #
 # The run needs root (mount namespaces) and a machine that executes the
 # binary, natively or through qemu user-mode emulation; it is skipped,
@@ -16,11 +16,9 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
 source "$here/lib.sh"
 
-tarball=$(realpath "${1:?usage: binary_tarball_test.sh TARBALL [SMBIOS_DUMPS_DIR]}")
-dumps=${2:-$repo/../shared/smbios-dumps}
-tables="$dumps/asus-k53u"
-expected_serial=$(printf '%s' "BSN12345678901234567" "C5N0CJ91307520D" "CSN12345678901234567" |
-  md5sum | cut -c1-32 | tr a-f A-F)
+tarball=$(realpath "${1:?usage: binary_tarball_test.sh TARBALL}")
+tables=$sample_tables
+expected_serial=$(sample_machine_serial)
 version=$(grep -oE 'project\(tavik-serial VERSION [0-9.]+' "$repo/CMakeLists.txt" | awk '{print $3}')
 name=$(basename "$tarball" .tar.gz)
 arch=${name#tavik-serial-"$version"-}
@@ -98,8 +96,6 @@ if ! "$binary" -V >/dev/null 2>&1; then
 fi
 if ((EUID != 0)); then
   skip_part "run in the sandbox: needs root"
-elif [[ ! -r "$tables/DMI" ]]; then
-  skip_part "run in the sandbox: no SMBIOS dumps at $tables"
 elif ! "${emulator[@]}" "$binary" -V >/dev/null 2>&1; then
   skip_part "run in the sandbox: this machine cannot run a $arch binary"
 else

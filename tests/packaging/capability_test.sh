@@ -9,26 +9,22 @@
 # firmware tables and gets the same answer as root, while the same binary
 # without it is refused.
 #
-#   bash tests/packaging/capability_test.sh BUILD_DIR [SETCAP_PACKAGE.deb [SMBIOS_DUMPS_DIR]]
+#   bash tests/packaging/capability_test.sh BUILD_DIR [SETCAP_PACKAGE.deb]
 #
-# Needs root (setcap, mount namespaces, dpkg). The tables are a real
-# machine's, put at the real paths inside a private mount namespace.
+# Needs root (setcap, mount namespaces, dpkg). The tables are the sample
+# tables, put at the real paths inside a private mount namespace.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
 source "$here/lib.sh"
 
-build=${1:?usage: capability_test.sh BUILD_DIR [SETCAP_PACKAGE.deb [SMBIOS_DUMPS_DIR]]}
+build=${1:?usage: capability_test.sh BUILD_DIR [SETCAP_PACKAGE.deb]}
 deb=${2:-}
-dumps=${3:-$repo/../shared/smbios-dumps}
-# A machine with one base board, system and chassis structure each.
-tables="$dumps/asus-k53u"
+tables=$sample_tables
 capability="cap_dac_read_search=ep"
 
 echo "== capability option ($build)"
 ((EUID == 0)) || skip "needs root to grant capabilities and mount the tables"
-[[ -r "$tables/DMI" && -r "$tables/smbios_entry_point" ]] ||
-  skip "no SMBIOS dumps at $tables (set the third argument to the dumps folder)"
 
 work=$(mktemp -d /tmp/tavik-capability-test.XXXXXX)
 # The unprivileged user must be able to reach the installed binaries.

@@ -7,7 +7,7 @@
 # Given the package built `--with setcap` too, checks that it grants
 # cap_dac_read_search as a file attribute, without a script.
 #
-#   bash tests/packaging/rpm_test.sh RPM [CAPABILITY_RPM [SMBIOS_DUMPS_DIR]]
+#   bash tests/packaging/rpm_test.sh RPM [CAPABILITY_RPM|RPMBUILD_TOPDIR]
 #
 # The install cycles and the capability check need root (rpm --root, mount
 # namespaces); they are skipped, saying why, otherwise. A package for
@@ -18,15 +18,13 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
 source "$here/lib.sh"
 
-rpm_file=$(realpath "${1:?usage: rpm_test.sh RPM [CAPABILITY_RPM [SMBIOS_DUMPS_DIR]]}")
+rpm_file=$(realpath "${1:?usage: rpm_test.sh RPM [CAPABILITY_RPM|RPMBUILD_TOPDIR]}")
 capability_rpm=${2:+$(realpath "$2")}
-dumps=${3:-$repo/../shared/smbios-dumps}
+# rpmbuild's top folder: the binary RPM it built.
+[[ -d "$capability_rpm" ]] && capability_rpm=$(find "$capability_rpm/RPMS" -name '*.rpm' | head -n 1)
 capability="cap_dac_read_search=ep"
-# A machine with one base board, system and chassis structure each, and the
-# serial number its three serial strings give.
-tables="$dumps/asus-k53u"
-expected_serial=$(printf '%s' "BSN12345678901234567" "C5N0CJ91307520D" "CSN12345678901234567" |
-  md5sum | cut -c1-32 | tr a-f A-F)
+tables=$sample_tables
+expected_serial=$(sample_machine_serial)
 
 # The recipe's version is the one the build names.
 version=$(grep -oE 'project\(tavik-serial VERSION [0-9.]+' "$repo/CMakeLists.txt" | awk '{print $3}')
@@ -165,8 +163,6 @@ capability_checks() {
 
 if ((EUID != 0)); then
   skip_part "install cycle: needs root"
-elif [[ ! -r "$tables/DMI" || ! -r "$tables/smbios_entry_point" ]]; then
-  skip_part "install cycle: no SMBIOS dumps at $tables"
 elif ! runs_here; then
   skip_part "install cycle: this machine cannot run a $arch binary"
 else

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
+# Set-up of the capability RPM: the source RPM rebuilt --with setcap in
+# the emptied top folder TOPDIR, running %check.
+#
+#   rebuild_setcap_rpm.sh TOPDIR PACKAGER SOURCE_RPM
+set -euo pipefail
+rm -rf "$1"
+exec rpmbuild --rebuild --nodeps --with setcap --define "_topdir $1" --define "packager $2" "$3"
