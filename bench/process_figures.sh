@@ -112,11 +112,12 @@ extra_calls() {
 }
 
 # What the work needs beyond the floor's: the process set-up (one poll that
-# finds closed standard descriptors, SIGPIPE and SIGXFSZ ignored), giving up
+# finds closed standard descriptors, SIGPIPE and SIGXFSZ ignored), closing
+# inherited descriptors before the first read (close_range), giving up
 # privileges once the files are read (a root run's groups and ids, after
-# asking whether it is root; no_new_privs; the capset that empties every
-# capability set); for -r, two more result lines and get_nprocs reading
-# /sys/devices/system/cpu/online.
+# asking whether it is root; non-dumpable and no_new_privs, two prctl; the
+# capset that empties every capability set); for -r, two more result lines
+# and get_nprocs reading /sys/devices/system/cpu/online.
 within_allowance() {
   local extra="$1" allowance="$2"
   awk -v extra="$extra" -v allowed="$allowance" 'BEGIN {
@@ -125,7 +126,7 @@ within_allowance() {
     print bad ? "FAILS" : "holds" }'
 }
 
-setup_allowance="poll:1 rt_sigaction:2 getresuid:1 setgroups:1 setresgid:1 setresuid:1 prctl:1 capset:1"
+setup_allowance="poll:1 rt_sigaction:2 close_range:1 getresuid:1 setgroups:1 setresgid:1 setresuid:1 prctl:2 capset:1"
 floor_calls="$(syscall_counts "$floor" | total_calls)"
 for mode in default -r; do
   args=()
