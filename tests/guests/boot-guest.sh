@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
-# Boots one test guest under full emulation (no KVM needed) with the
-# identity of lib.sh in its firmware tables, and captures its serial console
+# Boots one test guest under full emulation (no KVM needed) with the sample
+# tables' structures (lib.sh) in its firmware tables, and captures its serial console
 # in LOG. The guest has no disk and no network: the kernel, the initramfs
 # and the firmware are all it gets. It powers itself off when done; a guest
 # that hangs is stopped after TIMEOUT seconds (default 300).
@@ -17,7 +17,7 @@ workdir=${6:-$(dirname "$log")}
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/lib.sh"
 
-smbios_options "$tables" "$workdir/$firmware-broken-baseboard.bin"
+smbios_options "$tables"
 common=(-nodefaults -no-user-config -display none -monitor none -no-reboot
   -m 256M -smp "$guest_cpus" -serial "file:$log"
   -kernel "$kernel" -initrd "$initrd" "${smbios_args[@]}")

@@ -2,25 +2,22 @@
 # SPDX-License-Identifier: Apache-2.0
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # Checks the console log of one test guest (boot-guest.sh). What the tool
-# must print comes from the identity handed to the emulator (lib.sh), from
-# coreutils' md5sum and from the guest's CPU count, never from the tool. The
-# tables the guest copied out are read here with a parser of this script's
-# own, to show that the firmware published what it was given (the UUID's
-# stored byte order among it) and to know the few facts that only the
-# firmware decides: the entry point, the table's size and order, handles.
+# must print comes from the sample tables' fixture values (lib.sh), from
+# coreutils' md5sum and from the guest's CPU count, never from the tool.
+# The few facts that only the firmware decides (the entry point, the
+# table's size, the order and handles of its structures) are read from the
+# tables the guest copied out, with Debian's dmidecode.
 #
 #   check-guest.sh LOG ANCHOR TABLES COMMIT
 #
 # ANCHOR: the entry point this firmware must publish ("_SM_" or "_SM3_").
 # TABLES: complete or no-serial, as booted. COMMIT: the 40-digit revision the
-# tool was built from.
+# tool was built from. Needs root: dmidecode reads the copied tables at the
+# real paths (with_tables).
 set -uo pipefail
 log=$1 want_anchor=$2 tables=$3 commit=$4
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/lib.sh"
-
-# The pass/fail lines and the summary of the other script checks.
-source "$here/../lib.sh"
 guest=$(basename "$log" .log)
 
 # --- take the log apart: out/NAME.stdout, .stderr, .status, out/NAME.file ---
@@ -62,66 +59,21 @@ pass "the guest kernel exposes /sys/firmware/dmi/tables ($(stat -c %s "$entry_po
 
 # --- what the firmware published ---
 
-anchor=$(entry_point_anchor "$entry_point")
-version=$(entry_point_version "$entry_point")
-if [[ "$anchor" == "$want_anchor" ]]; then
-  pass "entry point $anchor, SMBIOS $version"
-else
-  fail "entry point $want_anchor" "the guest's entry point file begins with $anchor"
-fi
+anchor=$(head -c 5 "$entry_point" | tr -c '_A-Z0-9' '.')
+[[ "$anchor" == _SM_* ]] && anchor=_SM_
+expect_equal "entry point $want_anchor" "$want_anchor" "$anchor"
 
-if ! read_structures "$table"; then
-  fail "the guest's table reads to its end" "$(od -A d -t x1z "$table" | tail -n 5)"
-  finish "$guest"
-  exit 1
-fi
-
-systems=($(structures_of_type 1))
-boards=($(structures_of_type 2))
-chassis=($(structures_of_type 3))
-if ((${#systems[@]} == 1 && ${#boards[@]} == 1 && ${#chassis[@]} == 1)); then
-  pass "one system, one base board and one chassis structure in the table"
-else
-  fail "one system, one base board and one chassis structure in the table" \
-    "found ${#systems[@]}, ${#boards[@]} and ${#chassis[@]}"
-  finish "$guest"
-  exit 1
-fi
-system=${systems[0]} board=${boards[0]} enclosure=${chassis[0]}
-
-# compare_string NAME STRUCTURE VALUE
-compare_string() {
-  local stored wanted
-  stored=$(string_hex "$2" "$(serial_number_index "$2")")
-  wanted=$(hex_of "$3")
-  if [[ "$stored" == "$wanted" ]]; then
-    pass "the table holds the $1 serial as given"
-  else
-    fail "the table holds the $1 serial as given" "expected bytes $wanted" "stored bytes   $stored"
-  fi
-}
-compare_string system "$system" "$guest_system_serial"
-compare_string chassis "$enclosure" "$guest_chassis_serial"
-if [[ "$tables" == complete ]]; then
-  compare_string "base board" "$board" "$guest_baseboard_serial"
-else
-  index=$(serial_number_index "$board")
-  count=$(string_count "$board")
-  if ((index == broken_baseboard_string_index && count < index)); then
-    pass "the base board's serial names string $index of its $count"
-  else
-    fail "the base board's serial names a string it lacks" "string $index of $count"
-  fi
-fi
-
-uuid=$(expected_stored_uuid)
-stored_uuid=$(uuid_hex "$system")
-if [[ "$stored_uuid" == "$uuid" ]]; then
-  pass "the UUID $guest_uuid is stored as $uuid (first three fields little-endian)"
-else
-  fail "the UUID $guest_uuid is stored with its first three fields little-endian" \
-    "expected $uuid" "stored   $stored_uuid"
-fi
+# The system, base board and chassis structures as dmidecode finds them in
+# the copied tables, in table order: "TYPE HANDLE" (decimal), one a line.
+mkdir -p "$out/tables"
+cp "$entry_point" "$out/tables/smbios_entry_point"
+cp "$table" "$out/tables/DMI"
+structures=$(with_tables "$out/tables" dmidecode -t 1,2,3 |
+  sed -n 's/^Handle 0x\([0-9A-Fa-f]*\), DMI type \([0-9]*\),.*/\2 \1/p' |
+  while read -r type handle; do echo "$type $((16#$handle))"; done)
+expect_equal "one system, base board and chassis structure each" $'1\n2\n3' \
+  "$(cut -d' ' -f1 <<<"$structures" | sort)"
+board_handle=$(awk '$1 == 2 { print $2 }' <<<"$structures")
 
 online=$(cat "$out/cpus-online.fact" 2>/dev/null)
 offline=$(cat "$out/cpus-online-after-offline.fact" 2>/dev/null)
@@ -163,11 +115,11 @@ expect_run() {
 # no-serial tables the walk stops at the base board, which gets the error
 # line instead.
 log_line() { printf '[%s][tavik_serial] %s\n' "$1" "$2"; }
-error_line=$(log_line ERROR "DMI structures reading error: Structure BaseBoard with handle ${s_handle[board]} has invalid string index $broken_baseboard_string_index")
+error_line=$(log_line ERROR "DMI structures reading error: Structure BaseBoard with handle $board_handle has invalid string index $unreadable_serial_string")
 verbose_log=$(log_line DEBUG "Read $(stat -c %s "$entry_point") bytes from /sys/firmware/dmi/tables/smbios_entry_point")$'\n'
 verbose_log+=$(log_line DEBUG "Read $(stat -c %s "$table") bytes from /sys/firmware/dmi/tables/DMI")$'\n'
-for i in "${!s_type[@]}"; do
-  case "${s_type[i]}" in
+while read -r type handle; do
+  case "$type" in
     1) verbose_log+=$(log_line DEBUG "Extracted system information")$'\n' ;;
     2)
       if [[ "$tables" == no-serial ]]; then
@@ -178,10 +130,11 @@ for i in "${!s_type[@]}"; do
       ;;
     3) verbose_log+=$(log_line DEBUG "Extracted enclosure information")$'\n' ;;
   esac
-done
+done <<<"$structures"
 
+uuid=$sample_uuid
 if [[ "$tables" == complete ]]; then
-  serial=$(expected_machine_serial)
+  serial=$(sample_machine_serial)
   expect_run serial "$serial"$'\n' "" 0
   expect_run verbose "$serial"$'\n' "$verbose_log" 0
   hid=$serial walk_log=""

@@ -18,14 +18,17 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 mkdir -p "$work"
 rm -f "$work/skipped-$arch" "$work/kernel-$arch" "$work/initramfs-$arch.cpio.gz"
 
-skip() {
-  echo "SKIP: $1" | tee "$work/skipped-$arch"
-  exit 77
+source "$here/lib.sh"
+
+# skip_guests REASON: this architecture's guests cannot boot here: its
+# boots (guest_test.sh) skip with the same reason.
+skip_guests() {
+  echo "  SKIP $1" >"$work/skipped-$arch"
+  skip "$1"
 }
 
-source "$here/lib.sh"
-emulators_can_run || skip "the emulator cannot run on this machine"
-[[ -x "$tool" ]] || skip "no $arch release binary at $tool (build its preset first)"
+emulators_can_run || skip_guests "the emulator cannot run on this machine"
+[[ -x "$tool" ]] || skip_guests "no $arch release binary at $tool (build its preset first)"
 
 sudo_cmd=()
 ((EUID == 0)) || sudo_cmd=(sudo)

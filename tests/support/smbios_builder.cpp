@@ -175,10 +175,14 @@ Firmware firmware(std::uint8_t major, std::uint8_t minor, Bytes table_bytes) {
   return Firmware{std::move(ep), std::move(table_bytes)};
 }
 
+std::vector<Structure> sample_structures() {
+  return {baseboard_info("BOARD-1"), system_info("SYSTEM-1", SAMPLE_UUID), chassis_info("CHASSIS-1")};
+}
+
 Firmware sample_firmware() {
-  return firmware(3, 2,
-                  table({baseboard_info("BOARD-1"), system_info("SYSTEM-1", SAMPLE_UUID), chassis_info("CHASSIS-1"),
-                         end_of_table()}));
+  std::vector<Structure> structures = sample_structures();
+  structures.push_back(end_of_table());
+  return firmware(3, 2, table(structures));
 }
 
 }  // namespace tavik::fixtures

@@ -96,6 +96,8 @@ Firmware firmware(std::uint8_t major, std::uint8_t minor, Bytes table_bytes);
 inline constexpr Uuid SAMPLE_UUID = {0x4C, 0x5A, 0x02, 0x11, 0x93, 0x0E, 0x47, 0xB8,
                                      0xA6, 0x1D, 0x00, 0x7C, 0x2F, 0xE9, 0x58, 0x31};
 Firmware sample_firmware();
+// Its base board, system and chassis structures, in table order.
+std::vector<Structure> sample_structures();
 
 // What the tool prints for sample_firmware(), worked out outside the tool:
 // the MD5 of "BOARD-1" "SYSTEM-1" "CHASSIS-1" joined (md5sum), and
