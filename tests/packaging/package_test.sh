@@ -40,15 +40,25 @@ if [[ "$(field Description)" == "stable machine serial number"*$'\n'*SMBIOS* ]];
 else
   fail "Description has a synopsis and a long description" "$(field Description)"
 fi
-# The postinst grants nothing unless the package was built to.
-expect_equal "control files" "./control ./md5sums ./postinst" \
+# The postinst grants nothing unless the package was built to; debhelper's
+# maintainer scripts stop the Prometheus export's units on removal and
+# forget them on purge, and enable nothing.
+expect_equal "control files" "./control ./md5sums ./postinst ./postrm ./prerm" \
   "$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -v '^\./$' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
 
 files=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv | awk '{print $1, $2, $6}' | LC_ALL=C sort -k3)
 expected_files="drwxr-xr-x root/root ./
+drwxr-xr-x root/root ./lib/
+drwxr-xr-x root/root ./lib/systemd/
+drwxr-xr-x root/root ./lib/systemd/system/
+-rw-r--r-- root/root ./lib/systemd/system/tavik-serial-prometheus.service
+-rw-r--r-- root/root ./lib/systemd/system/tavik-serial-prometheus.timer
 drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
 -rwxr-xr-x root/root ./usr/bin/tavik-serial
+drwxr-xr-x root/root ./usr/libexec/
+drwxr-xr-x root/root ./usr/libexec/tavik-serial/
+-rwxr-xr-x root/root ./usr/libexec/tavik-serial/prometheus-textfile
 drwxr-xr-x root/root ./usr/share/
 drwxr-xr-x root/root ./usr/share/bash-completion/
 drwxr-xr-x root/root ./usr/share/bash-completion/completions/
@@ -115,10 +125,16 @@ else
   expect_equal "no capability granted by default" "" "$(getcap /usr/bin/tavik-serial)"
   expect_equal "man page found by man -w" "/usr/share/man/man1/tavik-serial.1.gz" \
     "$(man -w tavik-serial 2>&1 || true)"
+  # Exporting the serials to Prometheus is the administrator's choice.
+  expect_equal "the Prometheus export is not enabled" "" \
+    "$(find /etc/systemd/system -name 'tavik-serial-prometheus.*' 2>&1)"
   expect_success "dpkg -r" dpkg -r tavik-serial
   expect_equal "after dpkg -r: none of its files left" "" "$(for p in $own_paths; do [[ -e "$p" && ! -d "$p" ]] && echo "$p"; done)"
   expect_success "dpkg --purge" dpkg --purge tavik-serial
   expect_equal "after dpkg --purge: nothing left" "" "$(leftovers)"
+  expect_equal "after dpkg --purge: systemd's record of its units is gone" "" \
+    "$(find /var/lib/systemd/deb-systemd-helper-enabled /var/lib/systemd/deb-systemd-helper-masked \
+      -name 'tavik-serial-prometheus.*' 2>/dev/null)"
   expect_equal "after dpkg --purge: dpkg no longer knows it" "" \
     "$(dpkg-query -W -f='${Status}' tavik-serial 2>/dev/null | grep -v 'not-installed')"
 fi
