@@ -42,9 +42,16 @@ expect_equal "URL" "https://tavik-serial.example/" "$(tag URL)"
 expect_equal "Summary" "Stable machine serial number from the SMBIOS firmware tables" "$(tag SUMMARY)"
 if [[ "$(tag DESCRIPTION)" == *SMBIOS*MD5* ]]; then pass "Description"; else fail "Description" "$(tag DESCRIPTION)"; fi
 expect_equal "source package" "tavik-serial-$version-1.src.rpm" "$(tag SOURCERPM)"
-expect_equal "no scripts" "" "$(rpm -qp --scripts "$rpm_file" 2>&1)"
-expect_equal "requires nothing but rpm's own features" "" \
-  "$(rpm -qp --requires "$rpm_file" | grep -v '^rpmlib(')"
+# The scriptlets are systemd's for the Prometheus export's units: the
+# distribution's presets on installation, which enable nothing unless a
+# preset names them; stop and disable on removal; a reload on upgrade.
+expected_unit_commands="systemctl --no-reload preset tavik-serial-prometheus.timer
+systemctl --no-reload disable --now tavik-serial-prometheus.timer tavik-serial-prometheus.service
+systemctl daemon-reload"
+unit_commands() { rpm -qp --scripts "$1" 2>&1 | grep -oE 'systemctl [^>|]*[^ >|]'; }
+expect_equal "scripts: only systemd's for the export's units" "$expected_unit_commands" "$(unit_commands "$rpm_file")"
+expect_equal "requires nothing but rpm's own features and /bin/sh (the writer, the scriptlets)" "/bin/sh" \
+  "$(rpm -qp --requires "$rpm_file" | grep -v '^rpmlib(' | sort -u)"
 expect_equal "changelog's latest entry is this version" "$version-1" \
   "$(rpm -qp --qf '%{CHANGELOGNAME}' "$rpm_file" | awk '{print $NF}')"
 
@@ -52,6 +59,10 @@ expect_equal "changelog's latest entry is this version" "$version-1" \
 files=$(rpm -qp --qf '[%{FILEMODES:perms} %{FILEUSERNAME}/%{FILEGROUPNAME} %{FILENAMES}\n]' "$rpm_file" |
   grep -v ' /usr/lib/\.build-id')
 expected_files="-rwxr-xr-x root/root /usr/bin/tavik-serial
+-rw-r--r-- root/root /usr/lib/systemd/system/tavik-serial-prometheus.service
+-rw-r--r-- root/root /usr/lib/systemd/system/tavik-serial-prometheus.timer
+drwxr-xr-x root/root /usr/libexec/tavik-serial
+-rwxr-xr-x root/root /usr/libexec/tavik-serial/prometheus-textfile
 -rw-r--r-- root/root /usr/share/bash-completion/completions/tavik-serial
 drwxr-xr-x root/root /usr/share/doc/tavik-serial
 -rw-r--r-- root/root /usr/share/doc/tavik-serial/README.md
@@ -108,19 +119,22 @@ install_cycle() {
   # A package for another architecture installs here only when told to.
   local foreign=()
   [[ "$(rpm --eval '%{_arch}')" == "$arch" ]] || foreign=(--ignorearch)
+  # The scriptlets run systemctl, which the scratch root has not (nor a
+  # shell): they are read above, not run.
   if ! expect_success "$label: rpm --root -i into a scratch root" \
-    rpm --root "$root" --dbpath "$db" --nodeps "${foreign[@]}" -i "$package"; then
+    rpm --root "$root" --dbpath "$db" --nodeps --noscripts "${foreign[@]}" -i "$package"; then
     return
   fi
   expect_equal "$label: the scratch root's database knows it" "tavik-serial-$version-1.$arch" \
     "$(rpm --root "$root" --dbpath "$db" -q tavik-serial 2>&1)"
+  # The files alone: no package in the scratch root provides /bin/sh.
   expect_equal "$label: rpm -V finds every file as packaged" "" \
-    "$(rpm --root "$root" --dbpath "$db" -V tavik-serial 2>&1)"
+    "$(rpm --root "$root" --dbpath "$db" -V --nodeps tavik-serial 2>&1)"
   "$checks" "$root"
-  expect_success "$label: rpm --root -e" rpm --root "$root" --dbpath "$db" -e tavik-serial
+  expect_success "$label: rpm --root -e" rpm --root "$root" --dbpath "$db" --noscripts -e tavik-serial
   expect_equal "$label: nothing left but empty system folders and the database" "" \
     "$(cd "$root" && find . -mindepth 1 -path "./${db#/}" -prune -o \( -type d -empty \) -o -print |
-      grep -vxE '\./(usr|var|var/lib|usr/share|usr/share/(man|bash-completion|zsh|fish))' |
+      grep -vxE '\./(usr|var|var/lib|usr/share|usr/share/(man|bash-completion|zsh|fish)|usr/lib|usr/lib/systemd)' |
       grep -v "^\./${db#/}$")"
   expect_equal "$label: its own folder and files are gone" "" \
     "$(cd "$root" && find . -name '*tavik-serial*')"
@@ -171,7 +185,7 @@ else
   if [[ -n "$capability_rpm" ]]; then
     expect_equal "capability build: the file carries $capability" "/usr/bin/tavik-serial $capability" \
       "$(rpm -qp --filecaps "$capability_rpm" | grep '^/usr/bin/tavik-serial' | tr '\t' ' ')"
-    expect_equal "capability build: still no scripts" "" "$(rpm -qp --scripts "$capability_rpm" 2>&1)"
+    expect_equal "capability build: the same scripts" "$expected_unit_commands" "$(unit_commands "$capability_rpm")"
     install_cycle capability "$capability_rpm" capability_checks
   fi
 fi
