@@ -10,8 +10,9 @@
 #                            package, lintian, hardening, bill of
 #                            materials, the autopkgtest, the capability
 #                            profile, reprotest
-#   packaging-rpm-*          the source and binary RPMs (rpmbuild -ta) and
-#                            the static binary tarballs: reprotest,
+#   packaging-rpm-*          the source and binary RPMs (rpmbuild -ta),
+#                            the static binary tarballs and the Ansible
+#                            collection (ansible-galaxy): reprotest,
 #                            SHA256SUMS, rpmlint, install and run cycles,
 #                            the build --with setcap
 #   packaging-install-tree   this build's install tree, its bill of

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: Apache-2.0
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # Writes DIR/SHA256SUMS, the SHA-256 of every release artefact in DIR (the
-# source and binary tarballs, RPMs, Debian packages and source package
-# files), in name order, as `sha256sum -c SHA256SUMS` reads it.
+# source and binary tarballs, the Ansible collection's tarball, RPMs,
+# Debian packages and source package files), in name order, as `sha256sum
+# -c SHA256SUMS` reads it.
 #
 #   bash scripts/write-checksums.sh DIR
 set -euo pipefail

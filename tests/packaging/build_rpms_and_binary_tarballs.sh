@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
-# Builds the source and binary RPMs and the static binary tarballs of a
-# release tarball, with the tarball's own scripts, the way a release is
-# made; run in a folder holding only the tarball. The artefacts and their
+# Builds the source and binary RPMs, the static binary tarballs and the
+# Ansible collection's tarball (ansible-galaxy) of a release tarball, with
+# the tarball's own scripts, the way a release is made; run in a folder holding only the tarball. The artefacts and their
 # SHA256SUMS land in out/, next to a copy of the tarball; the scratch
 # folders of both scripts stay inside the folder (tmp/), so that when
 # reprotest repeats the build elsewhere their paths vary too.
@@ -21,4 +21,5 @@ export TMPDIR=$PWD/tmp
 tar -xzf "$tarball"
 cp "$tarball" out/
 bash "$name/scripts/make-rpms.sh" out "out/$tarball" -- --nocheck
+bash "$name/scripts/make-collection-tarball.sh" out "out/$tarball"
 bash "$name/scripts/make-binary-tarballs.sh" out "out/$tarball"
