@@ -153,6 +153,23 @@ check_export() {
 
 check_export "complete identity" "$complete" 0
 check_export "truncated table, after a good run" "$truncated" 1
+# A directory that takes no more bytes (a full disk): the old file must
+# go, so that no series outlives the run, and the command says so.
+# Inside the namespace, a full tmpfs of one page stands in for the
+# textfile directory, holding an old file and a filler.
+capture "$work/full" with_tables "$complete" sh -c '
+  directory=$1
+  shift
+  mount -t tmpfs -o size=4k tavik-full "$directory" &&
+    echo "tavik_serial_success 1" >"$directory/tavik-serial.prom" &&
+    { dd if=/dev/zero of="$directory/filler" bs=1k 2>/dev/null; true; } || exit 125
+  "$@"
+  echo "status $?"
+  ls -A "$directory"
+' sh "$textfile_dir" "${service_command[@]}"
+expect_equal "full directory: exits 2, the old file removed, only the filler left" "status 2"$'\n'"filler" \
+  "$(cat "$work/full.out")"
+
 if [[ -d $no_base_board ]]; then
   check_export "no base board" "$no_base_board" 0
 else
