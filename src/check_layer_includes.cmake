@@ -44,4 +44,8 @@ if(problems)
   string(JOIN ", " allowed_text ${ALLOWED})
   message(FATAL_ERROR "tavik-serial: src/${FOLDER} may include only ${allowed_text}:${problems}")
 endif()
+# Ninja makes the folder of each output before its command runs; the
+# Makefile generators do not, so the stamp's folder is made here.
+get_filename_component(stamp_folder "${STAMP}" DIRECTORY)
+file(MAKE_DIRECTORY "${stamp_folder}")
 file(TOUCH "${STAMP}")
