@@ -3,29 +3,41 @@
 
 // How the executable ends when memory runs out or libstdc++ finds one of its
 // preconditions broken: status 101 with "out of memory", or an abort with
-// the library's message. The library's own exceptions are raised and handed
-// to the handler that main hands them to. Only the fixed prefix is matched:
-// the text after it is the library's own, and may change with the library.
+// the library's message. The library's own exceptions are raised inside the
+// tool's own main (cli/tool_main.h), by an output that the version line,
+// written before anything is read, reaches first. Only the fixed prefix is
+// matched: the text after it is the library's own, and may change with the
+// library.
 
 #include <csignal>
-#include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "os/fault_exit.h"
+#include "cli/run.h"
+#include "cli/tool_main.h"
+#include "os/line_output.h"
 
 namespace {
 
-// What main does with an exception that reaches it.
-template <typename Body>
-void as_main_would(Body body) {
-  try {
-    body();
-  } catch (const std::exception& exception) {
-    tavik::end_on_library_exception(exception);
-  }
+// An output whose every write runs `fault` instead, which raises one of the
+// standard library's exceptions.
+class FaultingOutput final : public tavik::LineOutput {
+ public:
+  explicit FaultingOutput(void (*fault)()) : fault_(fault) {}
+  void write_lines(std::string_view) override { fault_(); }
+
+ private:
+  void (*fault_)();
+};
+
+// The tool asked for its version line, which goes straight to the output.
+void run_tool_writing_through(void (*fault)()) {
+  FaultingOutput output(fault);
+  const char* const argv[] = {"tavik-serial", "-V", nullptr};
+  (void)tavik::tool_main(2, argv, tavik::FIRMWARE_FILES, output);
 }
 
 TEST(RuntimeFaults, ExhaustedMemoryEndsWithStatus101) {
@@ -33,9 +45,11 @@ TEST(RuntimeFaults, ExhaustedMemoryEndsWithStatus101) {
   GTEST_SKIP() << "AddressSanitizer reports an allocation this large itself";
 #endif
   // The largest size a vector of bytes accepts: no allocator can give it.
-  std::vector<char> bytes;
-  EXPECT_EXIT(as_main_would([&bytes] { bytes.reserve(bytes.max_size()); }), ::testing::ExitedWithCode(101),
-              "^tavik-serial: out of memory\n$");
+  EXPECT_EXIT(run_tool_writing_through([] {
+                std::vector<char> bytes;
+                bytes.reserve(bytes.max_size());
+              }),
+              ::testing::ExitedWithCode(101), "^tavik-serial: out of memory\n$");
 }
 
 // Under a cross build's user-mode emulator the process that aborts is the
@@ -59,7 +73,9 @@ TEST(RuntimeFaults, BrokenLibraryPreconditionAborts) {
       {"substring past the end", [] { (void)std::string("ab").substr(3); }},
   };
   for (const auto& c : cases) {
-    EXPECT_EXIT(as_main_would(c.run), ::testing::KilledBySignal(SIGABRT), "^tavik-serial: internal error: [^\n]+\n" EMULATOR_SIGNAL_LINE "$") << c.fault;
+    EXPECT_EXIT(run_tool_writing_through(c.run), ::testing::KilledBySignal(SIGABRT),
+                "^tavik-serial: internal error: [^\n]+\n" EMULATOR_SIGNAL_LINE "$")
+        << c.fault;
   }
 }
 

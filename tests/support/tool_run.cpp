@@ -15,9 +15,8 @@
 #include <system_error>
 
 #include "captured_stderr.h"
-#include "cli/options.h"
 #include "cli/run.h"
-#include "error/error_report.h"
+#include "cli/tool_main.h"
 #include "os/line_output.h"
 #include "os/write_all.h"
 
@@ -39,21 +38,13 @@ void write_file(const std::string& path, const Bytes& bytes) {
   ::close(fd);
 }
 
-// What the binary's main does once the process is set up.
+// What the binary's main does once the process is prepared, on `files`.
 int run_as_main(const std::vector<std::string>& argv, const FirmwareFiles& files) {
   std::vector<const char*> pointers;
   for (const std::string& argument : argv) pointers.push_back(argument.c_str());
   pointers.push_back(nullptr);
   StandardOutput output;
-  const auto options = options_from_process(static_cast<int>(argv.size()), pointers.data());
-  if (!options) {
-    output.write_lines(options.error().text + '\n');
-    return options.error().is_error ? 1 : 0;
-  }
-  const auto result = run_tool(*options, files, output);
-  if (result) return 0;
-  (void)write_all(STDERR_FILENO, error_report(result.error()));
-  return 1;
+  return tool_main(static_cast<int>(argv.size()), pointers.data(), files, output);
 }
 
 }  // namespace

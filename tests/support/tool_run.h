@@ -3,9 +3,9 @@
 
 #pragma once
 
-// Runs the tool's whole run (run_tool, after the command line is parsed as
-// the binary parses it) inside the test program, on firmware files the test
-// lays out in a scratch folder: the rules of a run (which error wins, what
+// Runs the tool's whole work (tool_main, what the binary's main calls)
+// inside the test program, on firmware files the test lays out in a
+// scratch folder: the rules of a run (which error wins, what
 // is logged, which mode runs, what a report writes before it fails) are
 // tested without starting the binary.
 //
@@ -13,12 +13,13 @@
 //   EXPECT_EQ(run.out, "4C5A0211930E47B8A61D007C2FE95831\n");
 //
 // Each run happens in a forked child, because a run installs the
-// process-wide log and drops the process's capabilities. The child ends the
-// way the binary's main does: status 0 on success; the final error report
-// on standard error and status 1 on failure; the usage text or command-line
-// error on standard output with its status. What only a process shows (its
-// streams' faults, argv[0] on a real exec, real paths, permissions and
-// capabilities) is the Sandbox's (sandbox.h).
+// process-wide log and drops the process's capabilities. The child ends
+// with tool_main's status, as the binary does: status 0 on success; the
+// final error report on standard error and status 1 on failure; the usage
+// text or command-line error on standard output with its status. What only
+// a process shows (main's preparation of it, its streams' faults, argv[0]
+// on a real exec, real paths, permissions and capabilities) is the
+// Sandbox's (sandbox.h).
 //
 // The files lie in a folder of their own, so the paths in a report or a
 // log line are that folder's: entry_point_path() and table_path() give them.
