@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "log/log.h"
+#include "log_only_in_children.h"
 #include "sandbox.h"
 #include "smbios_dumps.h"
 
@@ -67,19 +67,9 @@ inline std::string source_revision() {
 // built from.
 inline std::string expected_version_line() { return "tavik-serial 1.5.3 " + source_revision() + "\n"; }
 
-// For tests of whole runs in-process (tool_run.h). A run installs the
-// process-wide log, once per process, and its child inherits the test
-// process's log: when the whole test binary runs in one process and an
-// earlier test installed one, the run cannot install its own, so these
-// tests skip. Under ctest each test has a process of its own.
-class ToolRunTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (log_enabled(LogLevel::Error)) {
-      GTEST_SKIP() << "a log was installed earlier in this process; run this test on its own (ctest does)";
-    }
-  }
-};
+// For tests of whole runs in-process (tool_run.h): each run installs the
+// process-wide log in a forked child of its own (log_only_in_children.h).
+class ToolRunTest : public LogOnlyInChildren {};
 
 // The tool's argv: "tavik-serial" followed by `arguments`.
 inline std::vector<std::string> tool(std::vector<std::string> arguments) {

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
-#include "captured_stderr.h"
 #include "fixture_machine.h"
+#include "forked_child.h"
 #include "identity/hardware_identity.h"
 #include "log/log.h"
+#include "log_only_in_children.h"
 #include "smbios_builder.h"
 
 namespace tavik {
@@ -29,27 +31,27 @@ std::string failure_of(const std::expected<HardwareIdentity, ErrorChain>& result
   return result ? std::string("(identity)") : result.error().message();
 }
 
-// The log is process-wide and can be installed once per process. Each test
-// runs in a process of its own under ctest; when the whole binary runs in one
-// process, a log installed earlier without Debug makes these tests skip.
-class HardwareIdentityLog : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const bool installed_here = install_log(true).has_value();
-    if (log_enabled(LogLevel::Debug)) return;
-    ASSERT_FALSE(installed_here) << "a log installed for -v does not admit Debug";
-    GTEST_SKIP() << "the log was installed earlier in this process without Debug";
-  }
-};
+// The log is process-wide and installed once per process, so each
+// extraction runs in a forked child that installs it at Debug, as -v does
+// (log_only_in_children.h). The child's status says whether the outcome was
+// `expected` ("(identity)" for success, else the failure's message).
+fixtures::ChildRun extract_in_child_with_debug_log(const fixtures::FixtureMachine& machine, const std::string& expected) {
+  return fixtures::run_in_child([&] {
+    if (!install_log(true) || !log_enabled(LogLevel::Debug)) return 100;
+    return failure_of(extract_hardware_identity(machine.entry_point, machine.table)) == expected ? 0 : 1;
+  });
+}
+
+using HardwareIdentityLog = fixtures::LogOnlyInChildren;
 
 TEST_F(HardwareIdentityLog, ExtractedLinesFollowTheTable) {
   const auto machine =
       fixture_machine(3, 2,
                       table({system_info("S-1", SAMPLE_UUID), baseboard_info("B-1"), other_structure(4, 0x20),
                              system_info("S-2", SAMPLE_UUID, 0x11), chassis_info("C-1"), end_of_table()}));
-  fixtures::CapturedStderr captured;
-  ASSERT_TRUE(extract_hardware_identity(machine.entry_point, machine.table));
-  EXPECT_EQ(captured.text(),
+  const auto run = extract_in_child_with_debug_log(machine, "(identity)");
+  EXPECT_EQ(run.exit_status, 0) << "the identity is incomplete";
+  EXPECT_EQ(run.standard_error(),
             "[DEBUG][tavik_serial] Extracted system information\n"
             "[DEBUG][tavik_serial] Extracted baseboard information\n"
             "[DEBUG][tavik_serial] Extracted system information\n"
@@ -61,12 +63,11 @@ TEST_F(HardwareIdentityLog, MalformedStructureIsLoggedOnceAndEndsTheWalk) {
       3, 2,
       table({baseboard_info("B"), bios_with_bad_vendor(), system_info("S", SAMPLE_UUID), bios_with_bad_vendor(),
              chassis_info("C"), end_of_table()}));
-  fixtures::CapturedStderr captured;
-  const auto identity = extract_hardware_identity(machine.entry_point, machine.table);
-  EXPECT_EQ(failure_of(identity), "DMI: missing system");
+  const auto run = extract_in_child_with_debug_log(machine, "DMI: missing system");
+  EXPECT_EQ(run.exit_status, 0) << "the failure is not \"DMI: missing system\"";
   // Nothing behind the first malformed structure is looked at: one error
   // line, and no line for the system structure behind it.
-  EXPECT_EQ(captured.text(),
+  EXPECT_EQ(run.standard_error(),
             "[DEBUG][tavik_serial] Extracted baseboard information\n"
             "[ERROR][tavik_serial] DMI structures reading error: Structure Bios with handle 16 has invalid string "
             "index 3\n");

@@ -19,6 +19,7 @@
 
 #include "os/write_all.h"
 #include "forked_child.h"
+#include "log_only_in_children.h"
 
 namespace tavik {
 namespace {
@@ -38,18 +39,8 @@ TEST(LogLevelName, NamesAreWrittenAsTheyStand) {
 }
 
 // The log is installed once per process, so every test that installs it
-// does so in a forked child. The child inherits the test process's log: when
-// the whole binary runs in one process and an earlier test installed it,
-// these tests cannot see a fresh process and skip. Under ctest each test
-// has a process of its own.
-class LogInChild : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (log_enabled(LogLevel::Error)) {
-      GTEST_SKIP() << "a log was installed earlier in this process; run this test on its own (ctest does)";
-    }
-  }
-};
+// does so in a forked child (log_only_in_children.h).
+using LogInChild = fixtures::LogOnlyInChildren;
 
 constexpr LogLevel ALL_LEVELS[] = {LogLevel::Off,  LogLevel::Error, LogLevel::Warn,
                                    LogLevel::Info, LogLevel::Debug, LogLevel::Trace};

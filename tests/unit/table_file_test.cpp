@@ -19,6 +19,7 @@
 #include "os/write_all.h"
 #include "forked_child.h"
 #include "log/log.h"
+#include "log_only_in_children.h"
 
 namespace tavik {
 namespace {
@@ -208,11 +209,9 @@ TEST_F(TableFileTest, ClosesTheFileOnEveryPath) {
 }
 
 // The Debug line needs an installed log, which a forked child keeps to
-// itself; see log_test.cpp for why a log installed earlier makes it skip.
+// itself (log_only_in_children.h).
 TEST_F(TableFileTest, LogsTheByteCountOnlyAfterAWholeRead) {
-  if (log_enabled(LogLevel::Error)) {
-    GTEST_SKIP() << "a log was installed earlier in this process; run this test on its own (ctest does)";
-  }
+  ASSERT_NO_FATAL_FAILURE(fixtures::assert_no_log_in_test_process());
   const std::string table = file_with("table", byte_pattern(31));
   const std::string empty = file_with("empty", {});
   const std::string folder = path_of("folder");
