@@ -53,9 +53,14 @@ if(NOT CMAKE_CROSSCOMPILING)
             "${PROJECT_SOURCE_DIR}/docs/troubleshooting.md" "${TAVIK_SMBIOS_DUMPS_DIR}")
   set_tests_properties(troubleshooting_real_tables PROPERTIES LABELS docs SKIP_RETURN_CODE 77)
 endif()
+# The man page's messages are the guide's, which the end-to-end tests hold
+# to the tool.
+add_test(NAME man_page_messages COMMAND bash "${tavik_tests}/docs/man_page_messages_test.sh"
+  "${PROJECT_SOURCE_DIR}/man/tavik-serial.1" "${PROJECT_SOURCE_DIR}/docs/troubleshooting.md")
+set_tests_properties(man_page_messages PROPERTIES LABELS docs SKIP_RETURN_CODE 77)
 
-# Guests: each firmware boots twice, with a complete identity and with a
-# base board serial that cannot be read. The amd64 firmwares boot this
+# Guests: each firmware boots twice, on the sample tables' structures and
+# with a base board serial that cannot be read. The amd64 firmwares boot this
 # build's binary; the arm64 one boots TAVIK_ARM64_GUEST_BINARY, the
 # arm64 release build's (the release preset names it).
 if(NOT CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
