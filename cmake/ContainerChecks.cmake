@@ -1,15 +1,8 @@
 # SPDX-License-Identifier: Apache-2.0
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # The container images with real engines, the checks labelled containers of
-# the release build (tests/containers):
-#   containers-images         builds the amd64 and arm64 images and their
-#                             manifest list twice with
-#                             scripts/build-images.sh: the same digests
-#   containers-podman         the README's command lines with rootful
-#   containers-docker         Podman, Docker (a daemon of the check's own)
-#   containers-podman-rootless  and rootless Podman on the sample tables
-#                             (tests/sample-tables), each answer compared
-#                             with this build's binary outside any container
+# the release build (tests/containers; what they check: docs/testing.md and
+# docs/containers.md).
 #
 #   ctest --preset containers
 #

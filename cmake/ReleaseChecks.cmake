@@ -1,20 +1,8 @@
 # SPDX-License-Identifier: Apache-2.0
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # The script checks of a release build, run by ctest on this build's
-# binary, each group under its label:
-#   hardening  what the binary carries (tests/hardening), and that it starts
-#   docs       the man page and the bash, zsh and fish completions against
-#              the binary's own usage text (tests/packaging)
-#   guests     the release binaries on real firmware in emulated guests
-#              (tests/guests), from an amd64 machine
-#   licensing  every file's licence and copyright (reuse lint)
-#   packaging  the release tarball, the Debian packages, the RPMs and the
-#              static binary tarballs (tests/packaging,
-#              cmake/PackagingChecks.cmake), from an amd64 machine
-#   containers the container images with real engines (tests/containers,
-#              cmake/ContainerChecks.cmake), from an amd64 machine
-#   prometheus the Prometheus textfile export with a real node_exporter
-#              (tests/prometheus, cmake/PrometheusChecks.cmake)
+# binary, each group under its label, with a test preset of the same name.
+# What each group checks is described once, in docs/testing.md.
 #
 #   ctest --preset hardening
 #
