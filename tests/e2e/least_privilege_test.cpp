@@ -91,11 +91,13 @@ std::string memory_as_seen_by(uid_t uid, pid_t pid) {
   return "the probe as uid " + std::to_string(uid) + " could not start";
 }
 
-// What the program shows while it waits in its first write.
+// What the program shows while it waits in its first write. Whether
+// another user may open its memory is asked only by a root test process,
+// which alone can take that user's ids.
 struct Seen {
   Credentials credentials;
   std::string descriptors;
-  std::string memory;
+  std::optional<std::string> memory;
 };
 
 // "id\tid\tid\tid", as a status line shows one id in all four places.
@@ -163,8 +165,8 @@ void expect_situation(const Situation& situation, bool host_root) {
     const auto run = sandbox.with_stdout(Stream::FullPipe)
                          .while_running([&](pid_t pid) {
                            if (!wait_until_sleeping_in(pid, {SYS_write})) return;
-                           seen = Seen{credentials_of(pid), open_descriptors(pid),
-                                       host_root ? memory_as_seen_by(situation.prober, pid) : "refused"};
+                           seen = Seen{credentials_of(pid), open_descriptors(pid), std::nullopt};
+                           if (host_root) seen->memory = memory_as_seen_by(situation.prober, pid);
                          })
                          .run(argv);
     EXPECT_EQ(run.out, mode.out) << context << run;
@@ -181,7 +183,9 @@ void expect_situation(const Situation& situation, bool host_root) {
     EXPECT_EQ(seen->credentials.ambient, NO_CAPABILITIES) << context;
     EXPECT_EQ(seen->credentials.no_new_privs, "1") << context;
     EXPECT_EQ(seen->descriptors, "0 1 2") << context;
-    EXPECT_EQ(seen->memory, "refused") << context << ": memory opened by uid " << situation.prober;
+    if (host_root) {
+      EXPECT_EQ(seen->memory, "refused") << context << ": memory opened by uid " << situation.prober;
+    }
   }
 }
 
@@ -390,12 +394,23 @@ TEST_F(LeastPrivilege, TheVersionLineKeepsWhatItWasGiven) {
   EXPECT_EQ(version.status, 0) << version;
 }
 
-// The version line and the usage need no privilege at all.
+// The version line and the usage need no privilege at all. -V reads no
+// table and leaves the process as it was started: its own user may read
+// its memory, so the probe of the table above does see a readable one.
 TEST_F(LeastPrivilege, AnOrdinaryUserGetsTheVersionAndTheUsage) {
+  if (const auto reason = system_calls_unwatchable_reason()) GTEST_SKIP() << *reason;
   if (const auto& reason = user_switch_unavailable_reason()) GTEST_SKIP() << *reason;
-  const auto version = Sandbox().as_user(NOBODY_UID, NOBODY_GID).run(tool({"-V"}));
+  std::string memory;
+  const auto version = Sandbox()
+                           .as_user(NOBODY_UID, NOBODY_GID)
+                           .with_stdout(Stream::FullPipe)
+                           .while_running([&memory](pid_t pid) {
+                             if (wait_until_sleeping_in(pid, {SYS_write})) memory = memory_as_seen_by(NOBODY_UID, pid);
+                           })
+                           .run(tool({"-V"}));
   EXPECT_TRUE(version.out.starts_with("tavik-serial 1.5.3 ")) << version;
   EXPECT_EQ(version.status, 0) << version;
+  EXPECT_EQ(memory, "readable") << version;
   const auto usage = Sandbox().as_user(NOBODY_UID, NOBODY_GID).run(tool({"--help"}));
   EXPECT_TRUE(usage.out.starts_with("Usage: tavik-serial")) << usage;
   EXPECT_EQ(usage.status, 0) << usage;
