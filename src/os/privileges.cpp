@@ -78,9 +78,9 @@ enum class PermissionRefusal {
   // set), as to a container run with every capability dropped: the ids stay
   // as started.
   NeverGiven,
-  // One of them is permitted but not effective (a real uid 0 with another
-  // effective uid): now raised into the effective set, so the change can be
-  // asked again.
+  // Both are permitted and one of them is not effective (a real uid 0 with
+  // another effective uid): now raised into the effective set, so that the
+  // change can be asked again.
   Raised,
   // Anything else: one given and the other not, both held and the change
   // refused all the same (a filter, a security module), or sets that
@@ -138,8 +138,8 @@ constexpr IdChange LEAVING_ROOT[] = {
 //   the same error in the first namespace, or from a namespace that maps
 //   root onto root, comes from something else and keeps the host's root;
 // - EPERM from setgroups where the namespace locks the groups (a rootless
-//   container): they are the groups of the user who made it;
-// - EPERM from a root that was never given either capability (above).
+//   container): they are the groups of the user who made it.
+// Any other EPERM is explained by the capability sets (leave_root).
 bool refusal_keeps_ids_as_started(const IdChange& step, int error) {
   if (error == EINVAL) return !namespace_may_hold_outside_root(step.map);
   if (error != EPERM) return false;
@@ -148,7 +148,9 @@ bool refusal_keeps_ids_as_started(const IdChange& step, int error) {
 
 // Root in the first user namespace owns every root file whatever its
 // capabilities, and an exec would hand it every capability again; 65534
-// owns nothing that matters.
+// owns nothing that matters. An EPERM that no namespace explains either
+// leaves the ids of a root never given CAP_SETUID nor CAP_SETGID, or is
+// asked again once a permitted capability is raised, or ends the run.
 std::expected<void, ErrorChain> leave_root() {
   for (const IdChange& step : LEAVING_ROOT) {
     if (step.change() == 0) continue;

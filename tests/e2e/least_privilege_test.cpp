@@ -145,10 +145,24 @@ struct Situation {
   std::optional<Answers> answers;
   std::string report;
   uid_t prober = NOBODY_UID;
+  // Why this build cannot run the row, or empty.
+  std::string unavailable;
 };
+
+// A sanitizer's runtime reads /proc for itself and ends a run that finds
+// it hidden with a fatal error of its own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr char NEEDS_NO_PROC[] = "the sanitizer runtimes cannot run without /proc";
+#else
+constexpr char NEEDS_NO_PROC[] = "";
+#endif
 
 // Runs the situation in every reading mode.
 void expect_situation(const Situation& situation, bool host_root) {
+  if (!situation.unavailable.empty()) {
+    std::printf("[ SKIPPED  ] %s: %s\n", situation.name.c_str(), situation.unavailable.c_str());
+    return;
+  }
   for (const ModeCase& mode : every_reading_mode()) {
     const std::string context = situation.name + ", " + describe(mode.arguments);
     Sandbox sandbox;
@@ -315,7 +329,8 @@ std::vector<Situation> situations(const CapableCopy& plain, const CapableCopy& c
                              "; exec \"$0\" \"$@\""},
                         plain, arguments);
        },
-       std::nullopt, refusal("Unable to close inherited descriptors", "Function not implemented (os error 38)")},
+       std::nullopt, refusal("Unable to close inherited descriptors", "Function not implemented (os error 38)"),
+       NOBODY_UID, NEEDS_NO_PROC},
       {"root of a rootless container (unshare --user --map-root-user by uid 1000)",
        [&plain](Sandbox& sandbox, const std::vector<std::string>& arguments) {
          return through(sandbox, as_login_user({"/usr/bin/unshare", "--user", "--map-root-user", "--"}), plain,
@@ -328,7 +343,7 @@ std::vector<Situation> situations(const CapableCopy& plain, const CapableCopy& c
                                        "/bin/sh", "-c", "mount -t tmpfs none /proc; exec \"$0\" \"$@\""});
          return through(sandbox, wrapper, plain, arguments);
        },
-       std::nullopt, refusal("Unable to drop supplementary groups", NOT_PERMITTED)},
+       std::nullopt, refusal("Unable to drop supplementary groups", NOT_PERMITTED), NOBODY_UID, NEEDS_NO_PROC},
       {"an ordinary user who may read the tables",
        [](Sandbox& sandbox, const std::vector<std::string>& arguments) {
          sandbox.as_user(NOBODY_UID, NOBODY_GID);
