@@ -720,6 +720,11 @@ TEST_F(FaultInjection, EveryRefusedPrivilegeDropEndsTheRunOrIsHarmless) {
       {{"prctl", "PR_SET_NO_NEW_PRIVS", "EINVAL", {}},
        Outcome::Fails,
        unable("the right to gain privileges", "Invalid argument (os error 22)")},
+      {{"prctl", "PR_SET_DUMPABLE", "EPERM", {"-u"}},
+       Outcome::Fails,
+       report("Unable to make the process non-dumpable", refused)},
+      // Where close_range is refused, /proc/self/fd lists what to close.
+      {{"close_range", "close_range", "ENOSYS", {"-r"}}, Outcome::SameAnswer},
       // The error of an id that a user namespace does not map, here in
       // the first namespace, where uid_map shows the host's root.
       {{"setresgid", "setresgid", "EINVAL", {}}, Outcome::Fails, unable("the group id", "Invalid argument (os error 22)")},
