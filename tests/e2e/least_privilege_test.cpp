@@ -228,6 +228,19 @@ std::vector<std::string> as_login_user(std::vector<std::string> then) {
   return argv;
 }
 
+// Why uid 1000 cannot make a user namespace of its own here (a kernel or
+// security module that forbids unprivileged ones), or empty. Asked once.
+const std::string& rootless_namespaces_unavailable() {
+  static const std::string reason = [] {
+    const auto tried = Sandbox()
+                           .with_program(LOGIN_USER.front())
+                           .run(as_login_user({"/usr/bin/unshare", "--user", "--map-root-user", "--", "/bin/true"}));
+    if (tried.status == 0) return std::string();
+    return "uid 1000 cannot make a user namespace here: " + tried.err;
+  }();
+  return reason;
+}
+
 std::vector<Situation> situations(const CapableCopy& plain, const CapableCopy& capable, bool host_root) {
   const auto root_only_tables = [](Sandbox& sandbox) -> Sandbox& {
     return sandbox.with_mode(TableFile::EntryPoint, 0400).with_mode(TableFile::Table, 0400);
@@ -336,14 +349,15 @@ std::vector<Situation> situations(const CapableCopy& plain, const CapableCopy& c
          return through(sandbox, as_login_user({"/usr/bin/unshare", "--user", "--map-root-user", "--"}), plain,
                         arguments);
        },
-       Answers{LOGIN_UID, LOGIN_GID, ""}},
+       Answers{LOGIN_UID, LOGIN_GID, ""}, "", NOBODY_UID, rootless_namespaces_unavailable()},
       {"root of a rootless container whose /proc is a tmpfs",
        [&plain](Sandbox& sandbox, const std::vector<std::string>& arguments) {
          auto wrapper = as_login_user({"/usr/bin/unshare", "--user", "--map-root-user", "--mount", "--",
                                        "/bin/sh", "-c", "mount -t tmpfs none /proc; exec \"$0\" \"$@\""});
          return through(sandbox, wrapper, plain, arguments);
        },
-       std::nullopt, refusal("Unable to drop supplementary groups", NOT_PERMITTED), NOBODY_UID, NEEDS_NO_PROC},
+       std::nullopt, refusal("Unable to drop supplementary groups", NOT_PERMITTED), NOBODY_UID,
+       rootless_namespaces_unavailable().empty() ? NEEDS_NO_PROC : rootless_namespaces_unavailable()},
       {"an ordinary user who may read the tables",
        [](Sandbox& sandbox, const std::vector<std::string>& arguments) {
          sandbox.as_user(NOBODY_UID, NOBODY_GID);
