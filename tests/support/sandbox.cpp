@@ -15,6 +15,7 @@
 #include <ostream>
 
 #include "child_output.h"
+#include "file_contents.h"
 #include "sandbox_child.h"
 #include "smbios_dumps.h"
 
@@ -175,19 +176,6 @@ std::optional<std::string> open_path_only(Descriptor& child_end) {
   child_end = above_standard_streams(::open("/", O_PATH | O_CLOEXEC));
   if (child_end.get() < 0) return std::string("O_PATH open of /: ") + strerror(errno);
   return std::nullopt;
-}
-
-// Everything written to a Stream::RegularFile, from its start.
-std::string file_contents(int fd) {
-  std::string bytes;
-  char buffer[4096];
-  for (off_t at = 0;;) {
-    const ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return bytes;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-    at += got;
-  }
 }
 
 std::optional<std::string> open_output_stream(Stream stream, Descriptor& child_end, Descriptor& reader,

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "captured_stderr.h"
+#include "file_contents.h"
 #include "cli/run.h"
 #include "cli/tool_main.h"
 #include "os/line_output.h"
