@@ -3,6 +3,8 @@
 
 #include "identity/cpu_count.h"
 
+#include <stdio.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,6 +26,15 @@ TEST(LogicalCpuCount, CountsOnlineProcessorsWhateverTheAffinityMask) {
 
   const fixtures::PinnedToOneCpu pin;
   ASSERT_TRUE(pin.pinned());
+  // nproc counts the affinity mask: the narrowing is real, and reaches a
+  // child.
+  std::string nproc;
+  if (FILE* command = popen("nproc", "r")) {
+    char buffer[64];
+    while (fgets(buffer, sizeof buffer, command) != nullptr) nproc += buffer;
+    pclose(command);
+  }
+  EXPECT_EQ(nproc, "1\n");
   const auto pinned_count = logical_cpu_count();
   ASSERT_TRUE(pinned_count) << pinned_count.error().message();
   EXPECT_EQ(*pinned_count, *online);

@@ -30,6 +30,8 @@ TEST(MachineSerial, DigestsTheThreeSerialsBackToBack) {
       {{"X", "YZ", "W"}, "5B9D516ED57AA77D585A3CC0AB5FFB55"},
       // Bytes that are not UTF-8 are digested as they are.
       {{"SN\xFF\xFE", "A\x80", " \x01"}, "002B814E6F6497F7AAFA10C77DF86E85"},
+      {{"  B\xFF\xFE ", "caf\xE9", "\x01\x7F\x80"}, "58D4288333DFA78F91F30194EC69E737"},
+      {{"new board", "sys ", "CH\xA0SSIS"}, "40EF988EC265EEEFE3028FAD4601283F"},
       // Spaces are not trimmed: "SYSTEM-1" alone gives another digest.
       {{"BOARD-1", "SYSTEM-1", "CHASSIS-1"}, "F0943DE14781E85F74128E43836211A7"},
   };

@@ -4,14 +4,13 @@
 // The two firmware files and the diagnostic log in a whole run, in-process
 // (tool_run.h): what is read and in which order, which failure ends the
 // run, the Debug lines of -v, the Error line of a malformed structure, and
-// every reason an entry point file is refused.
+// how a refused entry point file ends every mode.
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "entry_point_refusals.h"
 #include "md5sum.h"
 #include "online_cpus.h"
 #include "sandbox_fixture.h"
@@ -65,24 +64,26 @@ Structure healthy_bios() {
 
 class EntryPointFile : public ToolRunTest {};
 
-TEST_F(EntryPointFile, EveryRefusalIsReportedBeforeTheTableIsRead) {
-  // The table file is a directory: had any mode read it before the entry
-  // point was accepted, the report would be "Unable to read" the table.
-  for (const EntryPointRefusal& c : entry_point_refusals()) {
-    ToolRun machine;
-    machine.with_entry_point(c.entry_point_file).directory_at(TableFile::Table);
-    for (const auto& argv : {tool({}), tool({"-u"}), tool({"-c"}), tool({"-r"})}) {
-      const auto run = machine.run(argv);
-      EXPECT_EQ(run.out, "") << c.name << ", " << describe(argv) << run;
-      EXPECT_EQ(run.err, no_entry_point_report(c.reason)) << c.name << ", " << describe(argv) << run;
-      EXPECT_EQ(run.status, 1) << c.name << ", " << describe(argv) << run;
-    }
-    // With -v the entry point file's size is logged, and nothing for the table.
-    const auto verbose = machine.run(tool({"-v"}));
-    EXPECT_EQ(verbose.err,
-              read_line(c.entry_point_file.size(), machine.entry_point_path()) + no_entry_point_report(c.reason))
-        << c.name << verbose;
+TEST_F(EntryPointFile, RefusalIsReportedBeforeTheTableIsRead) {
+  // Which files are refused, and why, is the entry point's own rule
+  // (entry_point_test.cpp); a run puts its words before the reason. The
+  // checksum is the last check, so every earlier one has passed. The table
+  // file is a directory: had any mode read it before the entry point was
+  // accepted, the report would be "Unable to read" the table.
+  const Bytes refused = entry_point_64(3, 2, 0x400, 24, 200);
+  const std::string reason = "SMBIOS entry point has an invalid checksum: 200";
+  ToolRun machine;
+  machine.with_entry_point(refused).directory_at(TableFile::Table);
+  for (const auto& argv : {tool({}), tool({"-u"}), tool({"-c"}), tool({"-r"})}) {
+    const auto run = machine.run(argv);
+    EXPECT_EQ(run.out, "") << describe(argv) << run;
+    EXPECT_EQ(run.err, no_entry_point_report(reason)) << describe(argv) << run;
+    EXPECT_EQ(run.status, 1) << describe(argv) << run;
   }
+  // With -v the entry point file's size is logged, and nothing for the table.
+  const auto verbose = machine.run(tool({"-v"}));
+  EXPECT_EQ(verbose.err, read_line(refused.size(), machine.entry_point_path()) + no_entry_point_report(reason))
+      << verbose;
 }
 
 TEST_F(EntryPointFile, AnchorSixteenBytesInIsFound) {

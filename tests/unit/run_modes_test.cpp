@@ -4,10 +4,10 @@
 // A whole run on fixture tables, in-process (tool_run.h): the version line,
 // the mode chosen when several are asked for, the machine serial number
 // checked against md5sum, the missing-structure failures, the system UUID
-// and its failures, the CPU count under a narrowed affinity mask, the
-// vendor report, and the modes checked against each other.
-
-#include <stdio.h>
+// and its failures, what a run adds to the vendor report (its log line, the
+// order of its lines and its error report), and the modes checked against
+// each other. The rules of each value are tested in their own modules'
+// tests.
 
 #include <cstddef>
 #include <string>
@@ -17,7 +17,6 @@
 
 #include "md5sum.h"
 #include "online_cpus.h"
-#include "pinned_to_one_cpu.h"
 #include "sandbox_fixture.h"
 #include "tool_run.h"
 
@@ -128,46 +127,13 @@ TEST_F(ModeChoice, VerboseChangesOnlyTheLog) {
 class SerialMode : public ToolRunTest {};
 
 TEST_F(SerialMode, PrintsTheMd5OfBaseBoardSystemAndChassisSerialsJoined) {
-  struct Case {
-    const char* name;
-    Firmware tables;
-    std::string baseboard, system, chassis;  // as the digest must take them
-  };
-  const Case cases[] = {
-      {"sample machine", sample_firmware(), "BOARD-1", "SYSTEM-1", "CHASSIS-1"},
-      // The digest order is fixed, whatever the table order.
-      {"chassis, system, base board",
-       firmware(3, 2, table({chassis_info("C"), system_info("S", SAMPLE_UUID), baseboard_info("B"), end_of_table()})),
-       "B", "S", "C"},
-      {"last structure of each type wins",
-       firmware(3, 2,
-                table({baseboard_info("B-1"), system_info("S-1", SAMPLE_UUID), chassis_info("C-1"),
-                       chassis_info("C-2", 0x13), system_info("S-2", SAMPLE_UUID, 0x11), baseboard_info("B-2", 0x12),
-                       end_of_table()})),
-       "B-2", "S-2", "C-2"},
-      // Bytes go into the digest as stored: no trimming, no conversion.
-      {"spaces and bytes outside ASCII",
-       firmware(2, 7,
-                table({baseboard_info("  B\xFF\xFE "), system_info("caf\xE9", SAMPLE_UUID),
-                       chassis_info("\x01\x7F\x80"), end_of_table()})),
-       "  B\xFF\xFE ", "caf\xE9", "\x01\x7F\x80"},
-      // Nothing between the strings: only their concatenation counts.
-      {"XY / Z / W", firmware(3, 0, table({baseboard_info("XY"), system_info("Z", SAMPLE_UUID), chassis_info("W")})),
-       "XY", "Z", "W"},
-      {"X / YZ / W", firmware(3, 0, table({baseboard_info("X"), system_info("YZ", SAMPLE_UUID), chassis_info("W")})),
-       "X", "YZ", "W"},
-      // Version 2.0 has no UUID, but the serial needs none; under 2.x the
-      // walk goes on past End-of-Table.
-      {"version 2.0, chassis after End-of-Table",
-       firmware(2, 0, table({baseboard_info("B"), system_info("S", SAMPLE_UUID), end_of_table(), chassis_info("C")})),
-       "B", "S", "C"},
-  };
-  for (const Case& c : cases) {
-    const auto run = ToolRun().with_firmware(c.tables).run(tool({}));
-    EXPECT_EQ(run.out, line(md5sum_of(c.baseboard + c.system + c.chassis))) << c.name << run;
-    EXPECT_EQ(run.err, "") << c.name << run;
-    EXPECT_EQ(run.status, 0) << c.name << run;
-  }
+  // Which serials count, in which order, and how they are digested are the
+  // identity's rules (hardware_identity_test.cpp, machine_serial_test.cpp);
+  // a run prints the digest as one line, held here to md5sum's.
+  const auto run = ToolRun().with_firmware(sample_firmware()).run(tool({}));
+  EXPECT_EQ(run.out, line(md5sum_of("BOARD-1SYSTEM-1CHASSIS-1"))) << run;
+  EXPECT_EQ(run.err, "") << run;
+  EXPECT_EQ(run.status, 0) << run;
 }
 
 TEST_F(SerialMode, EmptySerialsGiveTheDigestOfEmptyInput) {
@@ -321,78 +287,16 @@ TEST_F(UuidMode, FindsTheUuidBehindAStructureThatStopsTheSerial) {
   EXPECT_EQ(vendor_report.status, 0) << vendor_report;
 }
 
-class CpusMode : public ToolRunTest {};
-
-TEST_F(CpusMode, CountsOnlineProcessorsWhateverTheAffinityMask) {
-  if (!online_cpus_from_sysfs()) GTEST_SKIP() << "/sys/devices/system/cpu/online cannot be read here";
-  const std::string online = online_cpus_line();
-  ToolRun machine;
-  machine.with_firmware(sample_firmware());
-
-  const auto run = machine.run(tool({"-c"}));
-  EXPECT_EQ(run.out, online) << run;
-  EXPECT_EQ(run.err, "") << run;
-  EXPECT_EQ(run.status, 0) << run;
-
-  const PinnedToOneCpu pin;
-  ASSERT_TRUE(pin.pinned());
-  // nproc counts the affinity mask: the narrowing reaches a child.
-  std::string nproc;
-  if (FILE* command = popen("nproc", "r")) {
-    char buffer[64];
-    while (fgets(buffer, sizeof buffer, command) != nullptr) nproc += buffer;
-    pclose(command);
-  }
-  EXPECT_EQ(nproc, "1\n");
-  const auto pinned = machine.run(tool({"-c"}));
-  EXPECT_EQ(pinned.out, online) << pinned;
-  EXPECT_EQ(pinned.status, 0) << pinned;
-  const auto pinned_report = machine.run(tool({"-r"}));
-  EXPECT_TRUE(pinned_report.out.ends_with("PROC = " + online)) << pinned_report;
-}
-
 class ReportMode : public ToolRunTest {};
 
-TEST_F(ReportMode, IncompleteIdentityLeavesHidEmptyAndTheRunSucceeds) {
-  struct Case {
-    const char* name;
-    Firmware tables;
-    std::string log;
-  };
-  const Case cases[] = {
-      {"no base board", firmware(3, 2, table({system_info("S", SAMPLE_UUID), chassis_info("C"), end_of_table()})), ""},
-      {"chassis without SKU, 2.7",
-       firmware(2, 7, table({baseboard_info("B"), system_info("S", SAMPLE_UUID), chassis_without_sku("C")})),
-       structure_error_line("Structure at offset 17 with length 1 extends beyond SMBIOS")},
-  };
-  for (const Case& c : cases) {
-    const auto run = ToolRun().with_firmware(c.tables).run(tool({"-r"}));
-    EXPECT_EQ(run.out, expected_vendor_report("", SAMPLE_UUID_TEXT)) << c.name << run;
-    EXPECT_EQ(run.err, c.log) << c.name << run;
-    EXPECT_EQ(run.status, 0) << c.name << run;
-  }
-}
-
-TEST_F(ReportMode, UuidFailureStopsAfterTheHidLine) {
-  const std::string serial = md5sum_of("BSC");
-  struct Case {
-    const char* name;
-    Firmware tables;
-    std::string out;
-    const char* message;
-  };
-  const Case cases[] = {
-      {"version 2.0",
-       firmware(2, 0, table({baseboard_info("B"), system_info("S", SAMPLE_UUID), chassis_info("C"), end_of_table()})),
-       "hid = \"" + serial + "\"\n", "DMI contains no system-uuid"},
-      {"no structures", firmware(3, 2, table({end_of_table()})), "hid = \"\"\n", "DMI contains no system-uuid"},
-  };
-  for (const Case& c : cases) {
-    const auto run = ToolRun().with_firmware(c.tables).run(tool({"-r"}));
-    EXPECT_EQ(run.out, c.out) << c.name << run;
-    EXPECT_EQ(run.err, "Error: " + std::string(c.message) + "\n") << c.name << run;
-    EXPECT_EQ(run.status, 1) << c.name << run;
-  }
+TEST_F(ReportMode, StructureErrorIsLoggedAndTheRunSucceeds) {
+  // The report's lines for an incomplete identity are the report's own rule
+  // (vendor_report_test.cpp); a run adds the log line, without -v.
+  const Firmware tables =
+      firmware(2, 7, table({baseboard_info("B"), system_info("S", SAMPLE_UUID), chassis_without_sku("C")}));
+  const auto run = ToolRun().with_firmware(tables).run(tool({"-r"}));
+  EXPECT_EQ(run.err, structure_error_line("Structure at offset 17 with length 1 extends beyond SMBIOS")) << run;
+  EXPECT_EQ(run.status, 0) << run;
 }
 
 TEST_F(ReportMode, LinesWrittenBeforeAFailureComeFirst) {
@@ -431,7 +335,6 @@ TEST_F(ReportMode, AgreesWithTheSingleModesOnOneTable) {
   const auto value = [](const RunResult& run) { return run.out.substr(0, run.out.size() - 1); };
   EXPECT_EQ(vendor_report.out,
             "hid = \"" + value(serial) + "\"\nsystem_uuid = \"" + value(uuid) + "\"\nPROC = " + value(cpus) + "\n");
-  EXPECT_EQ(value(serial), md5sum_of("new boardsys CH\xA0SSIS"));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ namespace {
 
 using fixtures::baseboard_info;
 using fixtures::chassis_info;
+using fixtures::chassis_without_sku;
 using fixtures::end_of_table;
 using fixtures::fixture_machine;
 using fixtures::FixtureMachine;
@@ -59,23 +60,46 @@ TEST(VendorReport, ThreeLinesEachHandedOverOnItsOwn) {
 }
 
 TEST(VendorReport, IncompleteIdentityGivesEmptyHidAndTheReportGoesOn) {
-  const auto run = report_for(
-      fixture_machine(3, 2, table({system_info("SYSTEM-1", SAMPLE_UUID), chassis_info("CHASSIS-1"), end_of_table()})));
-  EXPECT_EQ(run.failure, "");
-  EXPECT_EQ(run.writes, (std::vector<std::string>{"hid = \"\"\n", SAMPLE_UUID_LINE, proc_line()}));
+  const struct {
+    const char* name;
+    FixtureMachine machine;
+  } cases[] = {
+      {"no base board",
+       fixture_machine(3, 2, table({system_info("SYSTEM-1", SAMPLE_UUID), chassis_info("CHASSIS-1"), end_of_table()}))},
+      // A structure error ends the identity walk before the chassis.
+      {"chassis too short for its SKU, 2.7",
+       fixture_machine(2, 7, table({baseboard_info("B"), system_info("S", SAMPLE_UUID), chassis_without_sku("C")}))},
+  };
+  for (const auto& c : cases) {
+    const auto run = report_for(c.machine);
+    EXPECT_EQ(run.failure, "") << c.name;
+    EXPECT_EQ(run.writes, (std::vector<std::string>{"hid = \"\"\n", SAMPLE_UUID_LINE, proc_line()})) << c.name;
+  }
 }
 
 TEST(VendorReport, UuidFailureStopsAfterTheHidLine) {
-  const auto none = report_for(fixture_machine(
-      2, 0, table({baseboard_info("BOARD-1"), system_info("SYSTEM-1", SAMPLE_UUID), chassis_info("CHASSIS-1")})));
-  EXPECT_EQ(none.failure, "DMI contains no system-uuid");
-  EXPECT_EQ(none.writes, (std::vector<std::string>{SAMPLE_HID_LINE}));
-
-  const auto several = report_for(
-      fixture_machine(3, 2, table({system_info("SYSTEM-1", SAMPLE_UUID), system_info("SYSTEM-2", SAMPLE_UUID, 0x11),
-                                   end_of_table()})));
-  EXPECT_EQ(several.failure, "DMI contains multiple system-uuid's");
-  EXPECT_EQ(several.writes, (std::vector<std::string>{"hid = \"\"\n"}));
+  const struct {
+    const char* name;
+    FixtureMachine machine;
+    std::vector<std::string> writes;
+    const char* failure;
+  } cases[] = {
+      {"version 2.0 has no UUID",
+       fixture_machine(2, 0,
+                       table({baseboard_info("BOARD-1"), system_info("SYSTEM-1", SAMPLE_UUID), chassis_info("CHASSIS-1")})),
+       {SAMPLE_HID_LINE}, "DMI contains no system-uuid"},
+      {"End-of-Table alone", fixture_machine(3, 2, table({end_of_table()})), {"hid = \"\"\n"},
+       "DMI contains no system-uuid"},
+      {"two system structures",
+       fixture_machine(3, 2, table({system_info("SYSTEM-1", SAMPLE_UUID), system_info("SYSTEM-2", SAMPLE_UUID, 0x11),
+                                    end_of_table()})),
+       {"hid = \"\"\n"}, "DMI contains multiple system-uuid's"},
+  };
+  for (const auto& c : cases) {
+    const auto run = report_for(c.machine);
+    EXPECT_EQ(run.failure, c.failure) << c.name;
+    EXPECT_EQ(run.writes, c.writes) << c.name;
+  }
 }
 
 TEST(VendorReport, CpuCountFailureStopsAfterTheUuidLine) {
