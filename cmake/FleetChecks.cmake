@@ -5,9 +5,11 @@
 # (tests/fleet):
 #   fleet-collection  ansible-test units, integration and the offline
 #                     sanity tests
-#   fleet-deb         builds the .deb of HEAD with dpkg-buildpackage (once
+#   fleet-artefacts   builds the .deb of HEAD with dpkg-buildpackage and
+#                     the collection's tarball with ansible-galaxy (once
 #                     per commit)
-#   fleet             installs it with the role on a fleet of containers,
+#   fleet             installs the collection, then the .deb with its role
+#                     on a fleet of containers,
 #                     gathers with the playbook, compares every record
 #                     with this build's binary on the same tables, removes
 #
@@ -22,18 +24,20 @@ add_test(NAME fleet-collection COMMAND bash "${tavik_tests}/fleet/collection_tes
 set_tests_properties(fleet-collection PROPERTIES LABELS fleet SKIP_RETURN_CODE 77 TIMEOUT 600)
 
 # Only committed changes take part, as in every release artefact.
-add_test(NAME fleet-deb COMMAND sh -c [[
+add_test(NAME fleet-artefacts COMMAND sh -c [[
   commit=$(git -C "$1" rev-parse HEAD) &&
   if [ "$(cat "$2/deb/commit" 2>/dev/null)" != "$commit" ]; then
-    mkdir -p "$2" &&
+    rm -rf "$2/collection" && mkdir -p "$2/collection" &&
     tarball=$(bash "$1/scripts/make-release-tarball.sh" "$commit" "$2") &&
-    bash "$1/tests/packaging/build_debian_packages.sh" "$tarball" "$2/deb" >"$2/deb.log" 2>&1 &&
-    echo "$commit" >"$2/deb/commit" || { tail -40 "$2/deb.log"; exit 1; }
+    bash "$1/scripts/make-collection-tarball.sh" "$2/collection" "$tarball" >"$2/artefacts.log" 2>&1 &&
+    bash "$1/tests/packaging/build_debian_packages.sh" "$tarball" "$2/deb" >>"$2/artefacts.log" 2>&1 &&
+    echo "$commit" >"$2/deb/commit" || { tail -40 "$2/artefacts.log"; exit 1; }
   fi]] sh "${PROJECT_SOURCE_DIR}" "${tavik_fleet_work}")
-set_tests_properties(fleet-deb PROPERTIES LABELS fleet FIXTURES_SETUP fleet-deb TIMEOUT 900)
+set_tests_properties(fleet-artefacts PROPERTIES LABELS fleet FIXTURES_SETUP fleet-artefacts TIMEOUT 900)
 
 add_test(NAME fleet COMMAND bash "${tavik_tests}/fleet/fleet_test.sh"
-  "${tavik_fleet_work}/work" "$<TARGET_FILE:tavik-serial>" "${tavik_fleet_work}/deb/packages")
+  "${tavik_fleet_work}/work" "$<TARGET_FILE:tavik-serial>" "${tavik_fleet_work}/deb/packages"
+  "${tavik_fleet_work}/collection/tavik_serial-fleet-${PROJECT_VERSION}.tar.gz")
 # Building the hosts' image the first time takes about 2.5 minutes.
 set_tests_properties(fleet PROPERTIES
-  LABELS fleet FIXTURES_REQUIRED fleet-deb SKIP_RETURN_CODE 77 TIMEOUT 1200)
+  LABELS fleet FIXTURES_REQUIRED fleet-artefacts SKIP_RETURN_CODE 77 TIMEOUT 1200)

@@ -1,24 +1,27 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
-# The collection on a fleet (tests/fleet/lib.sh): the role installs the
-# .deb built from this tree on every host, the playbook gathers every
+# The collection on a fleet (tests/fleet/lib.sh), installed on the
+# controller from its tarball: the role installs the .deb built from this
+# tree on every host, the playbook gathers every
 # host's report into the file for the vendor, and each record must be the
 # tool's own answer, run here on that host's tables, while the summary
 # must list exactly the hosts those tables make empty, shared or down. The
 # role then removes the tool, which must leave no trace.
 #
-#   fleet_test.sh WORK BINARY DEB_FOLDER [SMBIOS_DUMPS_DIR]
+#   fleet_test.sh WORK BINARY DEB_FOLDER COLLECTION [SMBIOS_DUMPS_DIR]
 #
 # WORK keeps the host image across runs; BINARY is the release binary the
-# records are compared with; DEB_FOLDER holds tavik-serial_*_amd64.deb.
+# records are compared with; DEB_FOLDER holds tavik-serial_*_amd64.deb;
+# COLLECTION is the collection's tarball.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-usage="usage: fleet_test.sh WORK BINARY DEB_FOLDER [SMBIOS_DUMPS_DIR]"
+usage="usage: fleet_test.sh WORK BINARY DEB_FOLDER COLLECTION [SMBIOS_DUMPS_DIR]"
 work=${1:?$usage}
 binary=${2:?$usage}
 debs=${3:?$usage}
-dumps=${4:-$fleet_repo/../shared/smbios-dumps}
+collection=${4:?$usage}
+dumps=${5:-$fleet_repo/../shared/smbios-dumps}
 
 fleet_prerequisites "$dumps"
 compgen -G "$debs/tavik-serial_*_amd64.deb" >/dev/null || skip "no tavik-serial_*_amd64.deb in $debs"
@@ -44,7 +47,10 @@ hosts+=("$fleet_down_host" "$port")
 for ((i = 1; i < ${#hosts[@]} - 2; i += 2)); do
   fleet_wait_for "${hosts[i]}" || fail "sshd of ${hosts[i - 1]}" "127.0.0.1:${hosts[i]} does not answer"
 done
-fleet_write_inventory "$work" "${hosts[@]}"
+rm -rf "$work/collections"
+expect_success "install the collection's tarball" \
+  ansible-galaxy collection install --no-deps --collections-path "$work/collections" "$collection"
+fleet_write_inventory "$work" "$work/collections" "${hosts[@]}"
 
 # playbook NAME PLAYBOOK ARGS...: runs the collection's playbook; its
 # output is shown when it fails.
@@ -123,7 +129,9 @@ while IFS= read -r line; do
 done <<<"$check"
 [[ -n "$check" ]] || fail "the file for the vendor" "$(cat "$work/fleet.json" 2>&1)"
 
-# What the package installed, to be gone after the removal.
+# What the package installed, to be gone after the removal: every file,
+# and every folder of its own (the shared ones, /lib or /usr/share/man,
+# stay).
 podman exec tavik-fleet-server-1 dpkg-query -L tavik-serial >"$work/installed.list" ||
   fail "the package's files" "tavik-serial is not installed on server-1"
 playbook "remove the tool with the role" tavik_serial.fleet.install \
@@ -132,7 +140,12 @@ for ((i = 0; i < ${#fleet_named_hosts[@]}; i += 2)); do
   name=${fleet_named_hosts[i]}
   left=$(podman exec -i "tavik-fleet-$name" sh -c '
     dpkg-query -W -f "\${db:Status-Status}\n" tavik-serial 2>/dev/null | grep -v "^not-installed$"
-    while read -r path; do [ -f "$path" ] || [ -L "$path" ] && echo "$path"; done
+    while read -r path; do
+      case $path in
+        */tavik*) [ -e "$path" ] || [ -L "$path" ] && echo "$path" ;;
+        *) [ ! -d "$path" ] && { [ -e "$path" ] || [ -L "$path" ]; } && echo "$path" ;;
+      esac
+    done
     find /tmp /var/tmp -maxdepth 1 -name "tavik-serial.*"
     find /var/lib/dpkg/info -name "tavik-serial.*"' <"$work/installed.list")
   expect_equal "$name: removed without a trace" "" "$left"

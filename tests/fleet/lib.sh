@@ -95,13 +95,14 @@ fleet_stop() {
   [[ -z "$ids" ]] || podman rm --force --time 0 $ids >/dev/null
 }
 
-# fleet_write_inventory WORK NAME PORT...: WORK/inventory.ini lists the
-# hosts NAME at 127.0.0.1:PORT (pairs), and WORK/ansible.cfg sets what
-# every run uses: the key, no known-hosts file (the hosts are new each
-# run), the collection of this tree.
+# fleet_write_inventory WORK COLLECTIONS NAME PORT...: WORK/inventory.ini
+# lists the hosts NAME at 127.0.0.1:PORT (pairs), and WORK/ansible.cfg sets
+# what every run uses: the key, no known-hosts file (the hosts are new each
+# run), the collections of the folder COLLECTIONS (one that holds
+# ansible_collections/).
 fleet_write_inventory() {
-  local work=$1
-  shift
+  local work=$1 collections=$2
+  shift 2
   {
     echo "[fleet]"
     while (($#)); do
@@ -117,7 +118,7 @@ fleet_write_inventory() {
   cat >"$work/ansible.cfg" <<CFG
 [defaults]
 inventory = $work/inventory.ini
-collections_path = $fleet_repo
+collections_path = $collections
 host_key_checking = False
 forks = 10
 timeout = 10
