@@ -8,6 +8,7 @@
 #   tavik-serial-VERSION-1.src.rpm
 #   tavik-serial-VERSION-1.x86_64.rpm    (this machine's architecture)
 #   tavik-serial-VERSION-1.aarch64.rpm   (cross-built: rpmbuild --target aarch64)
+#   tavik-serial-debuginfo-VERSION-1.ARCH.rpm  (each one's debug information)
 #
 #   bash scripts/make-rpms.sh OUTPUT_DIR [TARBALL] [-- RPMBUILD_OPTIONS...]
 #
@@ -68,12 +69,12 @@ for target in $(release_targets); do
     what=(-tb --target "$target")
   fi
   echo "== rpmbuild ${what[*]} $*"
-  # The Packager tag names who built the package, so the builder gives it,
-  # not the recipe.
-  "${in_fixed_topdir[@]}" rpmbuild "${what[@]}" --nodeps --define "_topdir $fixed_topdir" \
-    --define "packager tavik-serial maintainers <maintainers@tavik-serial.example>" "$@" \
+  # Exactly the documented command (docs/packaging-rpm.md), but for the
+  # folders: the packages are those a user's `rpmbuild -ta` gives.
+  "${in_fixed_topdir[@]}" rpmbuild "${what[@]}" --nodeps --define "_topdir $fixed_topdir" "$@" \
     "$fixed_topdir/SOURCES/$(basename "$tarball")"
-  cp "$topdir"/RPMS/*/tavik-serial-"$version"-*.rpm "$output_dir/"
+  # The package and its debug information package.
+  cp "$topdir"/RPMS/*/tavik-serial-*"$version"-*.rpm "$output_dir/"
 done
 cp "$topdir"/SRPMS/tavik-serial-"$version"-*.src.rpm "$output_dir/" 2>/dev/null || true
 bash "$repo/scripts/write-checksums.sh" "$output_dir"

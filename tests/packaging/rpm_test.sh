@@ -21,7 +21,7 @@ source "$here/lib.sh"
 rpm_file=$(realpath "${1:?usage: rpm_test.sh RPM [CAPABILITY_RPM|RPMBUILD_TOPDIR]}")
 capability_rpm=${2:+$(realpath "$2")}
 # rpmbuild's top folder: the binary RPM it built.
-[[ -d "$capability_rpm" ]] && capability_rpm=$(find "$capability_rpm/RPMS" -name '*.rpm' | head -n 1)
+[[ -d "$capability_rpm" ]] && capability_rpm=$(find "$capability_rpm/RPMS" -name 'tavik-serial-[0-9]*.rpm' | head -n 1)
 capability="cap_dac_read_search=ep"
 tables=$sample_tables
 expected_serial=$(sample_machine_serial)
@@ -50,8 +50,12 @@ systemctl --no-reload disable --now tavik-serial-prometheus.timer tavik-serial-p
 systemctl daemon-reload"
 unit_commands() { rpm -qp --scripts "$1" 2>&1 | grep -oE 'systemctl [^>|]*[^ >|]'; }
 expect_equal "scripts: only systemd's for the export's units" "$expected_unit_commands" "$(unit_commands "$rpm_file")"
-expect_equal "requires nothing but rpm's own features and /bin/sh (the writer, the scriptlets)" "/bin/sh" \
-  "$(rpm -qp --requires "$rpm_file" | grep -v '^rpmlib(' | sort -u)"
+# Beside the shared libraries, which rpm names from the binary's link
+# (checked below, against the binary), nothing but rpm's own features,
+# the dynamic loader's hash style and /bin/sh (the writer, the scriptlets).
+requires=$(rpm -qp --requires "$rpm_file" | sort -u)
+expect_equal "requires the shell and the dynamic loader's hash style, beside the libraries" \
+  "/bin/sh"$'\n'"rtld(GNU_HASH)" "$(grep -vE '^(rpmlib\(|(lib|ld-)[^ ]*\.so)' <<<"$requires")"
 expect_equal "changelog's latest entry is this version" "$version-1" \
   "$(rpm -qp --qf '%{CHANGELOGNAME}' "$rpm_file" | awk '{print $NF}')"
 
@@ -67,7 +71,6 @@ drwxr-xr-x root/root /usr/libexec/tavik-serial
 drwxr-xr-x root/root /usr/share/doc/tavik-serial
 -rw-r--r-- root/root /usr/share/doc/tavik-serial/README.md
 -rw-r--r-- root/root /usr/share/doc/tavik-serial/copyright
--rw-r--r-- root/root /usr/share/doc/tavik-serial/tavik-serial.spdx.json
 -rw-r--r-- root/root /usr/share/doc/tavik-serial/troubleshooting.md
 -rw-r--r-- root/root /usr/share/fish/vendor_completions.d/tavik-serial.fish
 drwxr-xr-x root/root /usr/share/licenses/tavik-serial
@@ -75,9 +78,9 @@ drwxr-xr-x root/root /usr/share/licenses/tavik-serial
 -rw-r--r-- root/root /usr/share/man/man1/tavik-serial.1.gz
 -rw-r--r-- root/root /usr/share/zsh/site-functions/_tavik-serial"
 expect_equal "files, owners and modes" "$expected_files" "$files"
-expect_equal "licences marked as such, the bill of materials, README and the troubleshooting guide as documents" \
+expect_equal "licences marked as such, README and the troubleshooting guide as documents" \
   "$(printf '%s\n' "d /usr/share/doc/tavik-serial/README.md" "dl /usr/share/doc/tavik-serial/copyright" \
-    "d /usr/share/doc/tavik-serial/tavik-serial.spdx.json" "d /usr/share/doc/tavik-serial/troubleshooting.md" "l /usr/share/licenses/tavik-serial/LICENSE")" \
+    "d /usr/share/doc/tavik-serial/troubleshooting.md" "l /usr/share/licenses/tavik-serial/LICENSE")" \
   "$(rpm -qp --qf '[%{FILEFLAGS:fflags} %{FILENAMES}\n]' "$rpm_file" | grep -E '/(doc|licenses)/tavik-serial/')"
 expect_equal "no file capability without --with setcap" "" \
   "$(rpm -qp --filecaps "$rpm_file" | grep -v '^/[^ ]*$')"
@@ -90,11 +93,6 @@ trap 'rm -rf "$unpacked"' EXIT
 same_file() {
   if cmp -s "$2" "$3"; then pass "$1"; else fail "$1" "$(cmp "$2" "$3" 2>&1)"; fi
 }
-if grep -qE '"spdxVersion" *: *"SPDX-2.3"' "$unpacked/usr/share/doc/tavik-serial/tavik-serial.spdx.json" 2>/dev/null; then
-  pass "the bill of materials is an SPDX document"
-else
-  fail "the bill of materials is an SPDX document"
-fi
 same_file "the licence is the project's" "$repo/LICENSE" "$unpacked/usr/share/licenses/tavik-serial/LICENSE"
 same_file "the zsh completion is the project's" "$repo/completion/_tavik-serial" \
   "$unpacked/usr/share/zsh/site-functions/_tavik-serial"
@@ -103,10 +101,30 @@ case $arch in
   aarch64) machine="ARM aarch64" ;;
   *) machine="$arch" ;;
 esac
-if file "$unpacked/usr/bin/tavik-serial" | grep -q "$machine.*static-pie linked.*, stripped"; then
-  pass "binary is a stripped static PIE for $machine"
+binary="$unpacked/usr/bin/tavik-serial"
+if file "$binary" | grep -q "$machine.*dynamically linked, interpreter .*, stripped"; then
+  pass "binary is a stripped PIE for $machine, linked against shared libraries"
 else
-  fail "binary is a stripped static PIE for $machine" "$(file "$unpacked/usr/bin/tavik-serial")"
+  fail "binary is a stripped PIE for $machine, linked against shared libraries" "$(file "$binary")"
+fi
+needed=$(readelf -dW "$binary" | sed -n 's/.*(NEEDED).*Shared library: \[\(.*\)\]/\1/p' | sort)
+if grep -q '^libnettle\.so\.' <<<"$needed" && grep -q '^libstdc++\.so\.' <<<"$needed"; then
+  pass "binary needs the system's nettle and libstdc++"
+else
+  fail "binary needs the system's nettle and libstdc++" "$needed"
+fi
+expect_equal "rpm requires exactly the libraries the binary needs" "$needed" \
+  "$(grep -oE '^(lib|ld-)[^ (]*\.so[^ (]*' <<<"$requires" | sort -u)"
+# The debug information package beside it, as rpmbuild makes it: the
+# binary's debug file under its build id.
+debuginfo="$(dirname "$rpm_file")/tavik-serial-debuginfo-$version-1.$arch.rpm"
+build_id=$(readelf -nW "$binary" | sed -n 's/.*Build ID: *//p')
+if [[ -n "$build_id" ]] && rpm -qlp "$debuginfo" 2>/dev/null |
+  grep -qx "/usr/lib/debug/\.build-id/${build_id:0:2}/${build_id:2}\.debug"; then
+  pass "debug information package holds the binary's debug file (build id $build_id)"
+else
+  fail "debug information package holds the binary's debug file (build id $build_id)" \
+    "$(rpm -qlp "$debuginfo" 2>&1 | head -n 20)"
 fi
 
 # install_cycle LABEL PACKAGE CHECKS: installs PACKAGE into a fresh scratch
