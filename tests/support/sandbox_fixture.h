@@ -47,10 +47,31 @@ inline bool is_revision(const std::string& text) {
   return text.size() == 40 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-// The commit of the source tree the binary was built from, as git tells it,
-// or forty zeros where the tree is not a git checkout. safe.directory lets
-// git answer when the tests run as another user than the checkout's owner.
+// The commit a release tarball names: git archive writes it into
+// cmake/ArchivedRevision.cmake, where a checkout keeps a placeholder. Read
+// first, as the build does, since a tarball may be unpacked inside some
+// other checkout, or built where there is no git history at all (a Debian
+// build of the source package).
+inline std::string archived_revision() {
+  const std::string marker = "set(TAVIK_ARCHIVED_COMMIT \"";
+  std::string revision;
+  if (FILE* file = fopen(TAVIK_SOURCE_DIR "/cmake/ArchivedRevision.cmake", "r")) {
+    char line[256];
+    while (fgets(line, sizeof line, file) != nullptr) {
+      const std::string text = line;
+      if (text.starts_with(marker)) revision = text.substr(marker.size(), 40);
+    }
+    fclose(file);
+  }
+  return is_revision(revision) ? revision : std::string();
+}
+
+// The commit of the source tree the binary was built from: the one its
+// release tarball names, else the checkout's as git tells it, or forty
+// zeros where it is neither. safe.directory lets git answer when the tests
+// run as another user than the checkout's owner.
 inline std::string source_revision() {
+  if (std::string archived = archived_revision(); !archived.empty()) return archived;
   const std::string command =
       "git -c safe.directory='*' -C '" TAVIK_SOURCE_DIR "' rev-parse --verify HEAD 2>/dev/null";
   std::string output;
