@@ -71,7 +71,16 @@ install(FILES "${CMAKE_SOURCE_DIR}/completion/_tavik-serial"
   DESTINATION "${tavik_zsh_completion_dir}" COMPONENT Runtime)
 install(FILES "${CMAKE_SOURCE_DIR}/completion/tavik-serial.fish"
   DESTINATION "${TAVIK_FISH_COMPLETION_DIR}" COMPONENT Runtime)
-install(FILES "${CMAKE_SOURCE_DIR}/debian/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT Runtime)
+# The copyright file of what is installed: linked against the system's
+# libraries, the binary is the project's code alone, as the Debian
+# package's copyright file says; a static PIE also holds code of glibc,
+# libstdc++, libgcc and nettle, under their own licences.
+if(TAVIK_STATIC_PIE)
+  install(FILES "${CMAKE_SOURCE_DIR}/packaging/static-pie.copyright" RENAME copyright
+          DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT Runtime)
+else()
+  install(FILES "${CMAKE_SOURCE_DIR}/debian/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT Runtime)
+endif()
 # Every package carries the guide from each message to its next step, so
 # that an administrator finds it beside the tool without network access.
 install(FILES "${CMAKE_SOURCE_DIR}/docs/troubleshooting.md" DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT Runtime)

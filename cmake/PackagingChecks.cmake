@@ -7,9 +7,9 @@
 #                            is this build, and it is the same every time
 #   packaging-deb-*          the Debian source package and the amd64 and
 #                            arm64 packages (dpkg-buildpackage): the
-#                            package, lintian, hardening, bill of
-#                            materials, the autopkgtest, the capability
-#                            profile, reprotest
+#                            package, lintian, build flags and hardening,
+#                            the autopkgtest, the debconf capability
+#                            question, reprotest
 #   packaging-rpm-*          the source and binary RPMs (rpmbuild -ta),
 #                            the static binary tarballs and the Ansible
 #                            collection (ansible-galaxy): reprotest,
@@ -84,7 +84,8 @@ packaging_check(tarball-reproducible tarball bash "${tavik_packaging_checks}/rel
 # enough.
 # dpkg-query fails when it knows one of them not at all, and prints
 # another status for one removed or half installed.
-execute_process(COMMAND dpkg-query -W "-f=\${Status}\n" crossbuild-essential-arm64 nettle-dev:arm64
+# pkgconf:arm64 answers the cross build's pkg-config questions.
+execute_process(COMMAND dpkg-query -W "-f=\${Status}\n" crossbuild-essential-arm64 nettle-dev:arm64 pkgconf:arm64
   OUTPUT_VARIABLE tavik_arm64_packages RESULT_VARIABLE tavik_arm64_query ERROR_QUIET)
 string(REGEX MATCHALL "[^\n]+" tavik_arm64_lines "${tavik_arm64_packages}")
 list(FILTER tavik_arm64_lines EXCLUDE REGEX "^install ok installed$")
@@ -101,14 +102,22 @@ if(tavik_arm64_installed)
   list(APPEND tavik_debian_arches arm64 aarch64-linux-gnu "-a arm64 -Pcross,nocheck" "-B -a arm64 -Pcross,nocheck")
 else()
   add_test(NAME packaging-arm64 COMMAND bash "${tavik_tests}/skip.sh"
-    "the arm64 artefacts need crossbuild-essential-arm64 and nettle-dev:arm64 (dpkg --add-architecture arm64)")
+    "the arm64 artefacts need crossbuild-essential-arm64, nettle-dev:arm64 and pkgconf:arm64 (dpkg --add-architecture arm64)")
   set_tests_properties(packaging-arm64 PROPERTIES LABELS packaging SKIP_RETURN_CODE 77)
 endif()
 
-# The Debian source package, made and made again.
+# The Debian packages' version: the project's, and the Debian revision
+# that debian/changelog gives it.
+execute_process(COMMAND dpkg-parsechangelog -l "${PROJECT_SOURCE_DIR}/debian/changelog" -SVersion
+  OUTPUT_VARIABLE tavik_debian_version OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(tavik_debian_name "tavik-serial_${tavik_debian_version}")
+
+# The Debian source package, made and made again: the release tarball is
+# its upstream tarball (mk-origtargz names it), which the comparison leaves
+# out, as the tarball's own checks judge it.
 packaging_check(deb-source-reproducible tarball
-  bash "${tavik_packaging_checks}/reprotest_test.sh" --same-build-path "${tavik_release_tarball}"
-  "dpkg-source -b ." "../*.dsc ../*.tar.xz")
+  bash "${tavik_packaging_checks}/reprotest_test.sh" "${tavik_release_tarball}"
+  "mk-origtargz --copy --directory .. ${tavik_release_tarball} && dpkg-source -b ." "../*.dsc ../*.debian.tar.xz")
 
 # Each architecture's binary package, from a fresh copy of the tarball's
 # sources; the same checks for both, and for amd64 those that install it.
@@ -117,41 +126,34 @@ while(tavik_debian_arches)
   separate_arguments(options UNIX_COMMAND "${options}")
   set(folder "${tavik_artefacts}/deb-${arch}")
   set(packages "${folder}/packages")
-  set(deb "${packages}/tavik-serial_${PROJECT_VERSION}_${arch}.deb")
-  set(build_tree "${folder}/${tavik_release_name}/obj-${triplet}")
+  set(deb "${packages}/${tavik_debian_name}_${arch}.deb")
+  set(source_dir "${folder}/${tavik_release_name}")
   packaging_setup(deb-${arch} tarball
     bash "${tavik_packaging_checks}/build_debian_packages.sh" "${tavik_release_tarball}" "${folder}" ${options})
   packaging_check(deb-${arch}-package deb-${arch}
     bash "${tavik_packaging_checks}/package_test.sh" "${deb}" "$<TARGET_FILE:tavik-serial>")
   packaging_check(deb-${arch}-lintian deb-${arch}
-    bash "${tavik_packaging_checks}/lintian_test.sh" "${packages}/tavik-serial_${PROJECT_VERSION}_${arch}.changes")
+    bash "${tavik_packaging_checks}/lintian_test.sh" "${packages}/${tavik_debian_name}_${arch}.changes")
   packaging_check(deb-${arch}-hardening deb-${arch}
-    bash "${PROJECT_SOURCE_DIR}/tests/hardening/check_release_binary.sh" "${build_tree}")
-  # The bill of materials is dated by the package's changelog.
-  packaging_check(deb-${arch}-bill-of-materials deb-${arch} bash "${tavik_packaging_checks}/deb_bill_of_materials_test.sh"
-    "${folder}/${tavik_release_name}" "${build_tree}" "${deb}")
+    bash "${tavik_packaging_checks}/deb_hardening_test.sh" "${deb}" "${source_dir}" "${source_dir}/obj-${triplet}")
   packaging_check(deb-${arch}-reproducible deb-${arch}
     bash "${tavik_packaging_checks}/reprotest_test.sh" --control-build "${packages}/source-root" "${tavik_release_tarball}"
     "dpkg-buildpackage -us -uc ${rebuild_options}" "../*.deb")
   packaging_installs(packaging-deb-${arch}-package)
 endwhile()
 
-# Installed on this machine: the autopkgtest, and the capability profile,
-# which changes only what the package does when it is installed: the same
-# build, packaged again.
+# Installed on this machine: the autopkgtest, and the debconf question
+# whether to grant the capability, answered ahead each way.
 set(folder "${tavik_artefacts}/deb-amd64")
 packaging_check(deb-amd64-autopkgtest deb-amd64
-  bash "${tavik_packaging_checks}/autopkgtest_test.sh" "${folder}/packages/tavik-serial_${PROJECT_VERSION}_amd64.deb"
+  bash "${tavik_packaging_checks}/autopkgtest_test.sh" "${folder}/packages/${tavik_debian_name}_amd64.deb"
   "${folder}/${tavik_release_name}")
-packaging_setup(deb-amd64-setcap deb-amd64
-  bash "${tavik_packaging_checks}/build_setcap_debian_package.sh" "${folder}/${tavik_release_name}")
-packaging_check(deb-amd64-capability deb-amd64-setcap
-  bash "${tavik_packaging_checks}/capability_test.sh" "${CMAKE_BINARY_DIR}" "${folder}/tavik-serial_${PROJECT_VERSION}_amd64.deb")
-packaging_installs(packaging-deb-amd64-autopkgtest packaging-deb-amd64-capability)
-# The autopkgtest reads the build tree that the capability build packages
-# again.
-set_tests_properties(packaging-deb-amd64-autopkgtest PROPERTIES RESOURCE_LOCK "dpkg;deb-amd64-tree")
-set_tests_properties(packaging-deb-amd64-setcap PROPERTIES RESOURCE_LOCK deb-amd64-tree)
+packaging_check(deb-amd64-capability-question deb-amd64
+  bash "${tavik_packaging_checks}/debconf_capability_test.sh" "${folder}/packages/${tavik_debian_name}_amd64.deb")
+packaging_installs(packaging-deb-amd64-autopkgtest packaging-deb-amd64-capability-question)
+
+# This build's install with TAVIK_INSTALL_SETCAP.
+packaging_check(capability "" bash "${tavik_packaging_checks}/capability_test.sh" "${CMAKE_BINARY_DIR}")
 
 # The RPMs and static tarballs, built once in a folder that holds only the
 # release tarball, then again by reprotest with everything varied.

@@ -36,7 +36,7 @@ if autopkgtest --output-dir "$output/out" "$deb" "$source_dir" -- null >"$output
 else
   fail "autopkgtest passes" "$(cat "$output/log")"
 fi
-grep -E '^(ok|FAIL) ' "$output/out/installed-package-stdout" 2>/dev/null | sed 's/^/       /'
+grep -hE '^(ok|FAIL|SKIP) ' "$output"/out/*-stdout 2>/dev/null | sed 's/^/       /'
 expect_success "dpkg --purge tavik-serial" dpkg --purge tavik-serial
 expect_equal "purged: nothing of the package left" "" \
   "$(ls /usr/bin/tavik-serial /var/lib/dpkg/info/tavik-serial.* /usr/share/doc/tavik-serial 2>/dev/null)"

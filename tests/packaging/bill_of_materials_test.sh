@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
-# What the static release binary carries is said everywhere it must be: the
-# copyright file, the .deb's Built-Using field and the SPDX bill of
-# materials name every library the link really used, with the licences of
-# those libraries and the versions dpkg reports for them now. The libraries
-# are read here from the linker map of the release link, independently of
-# the build's own reading.
+# What the static PIE carries is said everywhere it must be: its copyright
+# file (packaging/static-pie.copyright) and the SPDX bill of materials name
+# every library the link really used, with the licences of those libraries
+# and the versions dpkg reports for them now. The libraries are read here
+# from the linker map of the static link, independently of the build's own
+# reading.
 #
-#   bash tests/packaging/bill_of_materials_test.sh BUILD_DIR [PACKAGE.deb]
+#   bash tests/packaging/bill_of_materials_test.sh BUILD_DIR
 #
 # Works for a native and a cross build alike.
 set -uo pipefail
@@ -16,8 +16,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
 source "$here/lib.sh"
 
-build=${1:?usage: bill_of_materials_test.sh BUILD_DIR [PACKAGE.deb]}
-deb=${2:-}
+build=${1:?usage: bill_of_materials_test.sh BUILD_DIR}
 map="$build/packaging/tavik-serial.map"
 sbom="$build/packaging/tavik-serial.spdx.json"
 
@@ -38,7 +37,7 @@ else
   fail "the map names the C library and nettle" "$linked_files"
 fi
 
-# Owning package of each file, as "package source source-version version".
+# Owning package of each file, and its version.
 # The licence is the project's, known here by the package's name.
 declare -A licence_of=(
   [glibc]="LGPL-2.1-or-later"
@@ -47,7 +46,6 @@ declare -A licence_of=(
   [nettle]="LGPL-3.0-or-later OR GPL-2.0-or-later"
 )
 declare -A version_of=()
-built_using=()
 for file in $linked_files; do
   owner=$(dpkg -S "$file" 2>/dev/null | grep -F ": $file" | head -n1 | sed 's/: .*//')
   [[ -n "$owner" ]] || owner=$(dpkg -S "${file#/usr}" 2>/dev/null | grep -F ": ${file#/usr}" | head -n1 | sed 's/: .*//')
@@ -62,19 +60,15 @@ for file in $linked_files; do
     nettle-dev) component=nettle ;;
     *) fail "$file belongs to a known component" "owned by $owner"; continue ;;
   esac
-  fields=$(dpkg-query -W -f='${Version} ${source:Package} ${source:Version}' "$owner")
-  read -r version source source_version <<<"$fields"
-  version_of[$component]=$version
-  built_using+=("$source (= $source_version)")
+  version_of[$component]=$(dpkg-query -W -f='${Version}' "$owner")
 done
 components=$(printf '%s\n' "${!version_of[@]}" | LC_ALL=C sort)
 expect_equal "the binary holds glibc, libgcc, libstdc++ and nettle" \
   "$(printf '%s\n' glibc libgcc libstdc++ nettle)" "$components"
-expected_built_using=$(printf '%s\n' "${built_using[@]}" | LC_ALL=C sort -u | paste -sd, | sed 's/,/, /g')
 
 # The copyright file: each component with its licence (the SPDX summary in
 # its comment) and the licence paragraphs in Debian's short names.
-copyright="$repo/debian/copyright"
+copyright="$repo/packaging/static-pie.copyright"
 for component in $components; do
   if grep -qxF " $component: ${licence_of[$component]};" "$copyright" ||
     grep -qxF " $component: ${licence_of[$component]}." "$copyright"; then
@@ -86,15 +80,6 @@ done
 for paragraph in "Apache-2.0" "LGPL-2.1+" "LGPL-3+" "GPL-2+" "GPL-3+ with GCC-exception-3.1 exception"; do
   if grep -qxF "License: $paragraph" "$copyright"; then pass "copyright file: licence text $paragraph"; else fail "copyright file: licence text $paragraph"; fi
 done
-
-if [[ -n "$deb" ]]; then
-  expect_equal "Built-Using names the source packages dpkg reports" "$expected_built_using" \
-    "$(dpkg-deb -f "$deb" Built-Using)"
-  expect_equal "the package's copyright file is the project's" "$(cat "$copyright")" \
-    "$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/tavik-serial/copyright)"
-  expect_equal "the package's bill of materials is the build's" "$(cat "$sbom")" \
-    "$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/tavik-serial/tavik-serial.spdx.json)"
-fi
 
 # The SPDX document: its required fields, and one package per component
 # with the version dpkg reports and the component's licence.

@@ -7,14 +7,13 @@
 #   bash tests/packaging/build_debian_packages.sh TARBALL FOLDER [DPKG-BUILDPACKAGE OPTIONS...]
 #
 # FOLDER is made anew: the tarball is unpacked in it (FOLDER/tavik-serial-
-# VERSION, where the build tree stays) and what dpkg-buildpackage writes
+# VERSION, where the build tree stays), mk-origtargz puts it beside the
+# sources as the upstream tarball of the source package (tavik-serial_
+# VERSION.orig.tar.gz, the same bytes), and what dpkg-buildpackage writes
 # beside the sources is moved to FOLDER/packages. An empty folder
 # FOLDER/packages/source-root stands for the source root they were built
 # in, for reprotest to take them as its first build ("../*.deb" from it;
 # reprotest_test.sh --control-build).
-#
-# Another build in the same tree (dpkg-buildpackage -b -nc with a build
-# profile) then writes its packages to FOLDER without replacing these.
 set -euo pipefail
 usage="usage: build_debian_packages.sh TARBALL FOLDER [DPKG-BUILDPACKAGE OPTIONS...]"
 tarball=$(realpath "${1:?$usage}")
@@ -24,6 +23,9 @@ shift 2
 rm -rf "$folder"
 mkdir -p "$folder/packages/source-root"
 tar -C "$folder" -xzf "$tarball"
-(cd "$folder/$(basename "$tarball" .tar.gz)" && dpkg-buildpackage -us -uc "$@")
+cd "$folder/$(basename "$tarball" .tar.gz)"
+mk-origtargz --copy --directory .. "$tarball"
+dpkg-buildpackage -us -uc "$@"
+cd - >/dev/null
 mv "$folder"/tavik-serial*_* "$folder/packages/"
 ls -1 "$folder/packages"

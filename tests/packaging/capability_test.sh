@@ -2,24 +2,22 @@
 # SPDX-License-Identifier: Apache-2.0
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # TAVIK_INSTALL_SETCAP: an install into a prefix grants the binary
-# cap_dac_read_search, a staged (DESTDIR) install does not; and a Debian
-# package built with the pkg.tavik-serial.setcap profile grants it in its
-# postinst. The capability is
-# enough: an unprivileged user running the granted binary reads root-only
-# firmware tables and gets the same answer as root, while the same binary
-# without it is refused.
+# cap_dac_read_search, a staged (DESTDIR) install does not. The capability
+# is enough: an unprivileged user running the granted binary reads
+# root-only firmware tables and gets the same answer as root, while the
+# same binary without it is refused. (The Debian package asks the
+# administrator instead: debconf_capability_test.sh.)
 #
-#   bash tests/packaging/capability_test.sh BUILD_DIR [SETCAP_PACKAGE.deb]
+#   bash tests/packaging/capability_test.sh BUILD_DIR
 #
-# Needs root (setcap, mount namespaces, dpkg). The tables are the sample
+# Needs root (setcap, mount namespaces). The tables are the sample
 # tables, put at the real paths inside a private mount namespace.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
 source "$here/lib.sh"
 
-build=${1:?usage: capability_test.sh BUILD_DIR [SETCAP_PACKAGE.deb]}
-deb=${2:-}
+build=${1:?usage: capability_test.sh BUILD_DIR}
 tables=$sample_tables
 capability="cap_dac_read_search=ep"
 
@@ -75,19 +73,5 @@ exit status 1" "$(run_with_tables nobody "$tables" "$plain")"
 expect_equal "nobody with $capability gets root's answer" "$as_root" "$(run_with_tables nobody "$tables" "$granted")"
 expect_equal "nobody with $capability gets root's report" "$(run_with_tables root "$tables" "$plain" -r)" \
   "$(run_with_tables nobody "$tables" "$granted" -r)"
-
-# A package built with the profile grants the capability when installed.
-if [[ -n "$deb" ]]; then
-  if dpkg-query -W -f='${Status}' tavik-serial 2>/dev/null | grep -q ' installed' || [[ -e /usr/bin/tavik-serial ]]; then
-    fail "postinst grants $capability" "tavik-serial is already installed on this machine; remove it first"
-  else
-    expect_success "dpkg -i (package built to grant it)" dpkg -i "$deb"
-    expect_equal "postinst grants $capability" "/usr/bin/tavik-serial $capability" "$(getcap /usr/bin/tavik-serial)"
-    expect_equal "nobody runs the packaged binary as root would" "$as_root" \
-      "$(run_with_tables nobody "$tables" /usr/bin/tavik-serial)"
-    expect_success "dpkg --purge" dpkg --purge tavik-serial
-    expect_equal "purged" "" "$(ls /usr/bin/tavik-serial /var/lib/dpkg/info/tavik-serial.* 2>/dev/null)"
-  fi
-fi
 
 finish

@@ -24,12 +24,21 @@ echo "== Debian package ($deb)"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 expect_equal "Package" tavik-serial "$(field Package)"
-expect_equal "Version is the binary's" "$version" "$(field Version)"
+if [[ "$(field Version)" =~ ^${version//./\\.}-[0-9]+$ ]]; then
+  pass "Version is the binary's and a Debian revision"
+else
+  fail "Version is the binary's and a Debian revision" "binary: $version, package: $(field Version)"
+fi
 architecture=$(field Architecture)
 expect_equal "Section" utils "$(field Section)"
 expect_equal "Priority" optional "$(field Priority)"
-expect_equal "no run-time dependencies" "" \
-  "$(dpkg-deb -f "$deb" Depends Pre-Depends Recommends)"
+# The shared libraries the binary needs, as dpkg-shlibdeps names them, and
+# what the capability's debconf question and group need; versions aside.
+expect_equal "Depends: the libraries, debconf and adduser" \
+  "adduser, debconf | debconf-2.0, libc6, libgcc-s1, libnettle8, libstdc++6" \
+  "$(field Depends | sed 's/ ([^)]*)//g' | tr ',' '\n' | sed 's/^ *//' | LC_ALL=C sort | paste -sd, | sed 's/,/, /g')"
+expect_equal "Recommends: setcap, to grant the capability" libcap2-bin "$(field Recommends)"
+expect_equal "no Pre-Depends and no Built-Using: nothing embedded" "" "$(dpkg-deb -f "$deb" Pre-Depends Built-Using)"
 if [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]]; then
   pass "Maintainer is a name and an address"
 else
@@ -40,10 +49,10 @@ if [[ "$(field Description)" == "stable machine serial number"*$'\n'*SMBIOS* ]];
 else
   fail "Description has a synopsis and a long description" "$(field Description)"
 fi
-# The postinst grants nothing unless the package was built to; debhelper's
-# maintainer scripts stop the Prometheus export's units on removal and
+# The debconf question and the scripts that act on its answer; debhelper's
+# maintainer scripts also stop the Prometheus export's units on removal and
 # forget them on purge, and enable nothing.
-expect_equal "control files" "./control ./md5sums ./postinst ./postrm ./prerm" \
+expect_equal "control files" "./config ./control ./md5sums ./postinst ./postrm ./prerm ./templates" \
   "$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -v '^\./$' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
 
 files=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv | awk '{print $1, $2, $6}' | LC_ALL=C sort -k3)
@@ -65,9 +74,8 @@ drwxr-xr-x root/root ./usr/share/bash-completion/completions/
 -rw-r--r-- root/root ./usr/share/bash-completion/completions/tavik-serial
 drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/doc/tavik-serial/
--rw-r--r-- root/root ./usr/share/doc/tavik-serial/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/tavik-serial/changelog.Debian.gz
 -rw-r--r-- root/root ./usr/share/doc/tavik-serial/copyright
--rw-r--r-- root/root ./usr/share/doc/tavik-serial/tavik-serial.spdx.json
 -rw-r--r-- root/root ./usr/share/doc/tavik-serial/troubleshooting.md.gz
 drwxr-xr-x root/root ./usr/share/fish/
 drwxr-xr-x root/root ./usr/share/fish/vendor_completions.d/
@@ -87,20 +95,20 @@ expect_equal "files, owners and modes" "$expected_files" "$files"$'\n'
 unpacked=$(mktemp -d /tmp/tavik-package-test.XXXXXX)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
-for gz in usr/share/man/man1/tavik-serial.1.gz usr/share/doc/tavik-serial/changelog.gz; do
+for gz in usr/share/man/man1/tavik-serial.1.gz usr/share/doc/tavik-serial/changelog.Debian.gz; do
   if is_reproducible_gzip "$unpacked/$gz" && gzip -t "$unpacked/$gz"; then
     pass "$gz compressed with gzip -9n"
   else
     fail "$gz compressed with gzip -9n"
   fi
 done
-if file "$unpacked/usr/bin/tavik-serial" | grep -q 'static-pie linked.*, stripped'; then
-  pass "binary is a stripped static PIE"
+if file "$unpacked/usr/bin/tavik-serial" | grep -q 'pie executable.*, dynamically linked, .*, stripped'; then
+  pass "binary is a stripped PIE, linked dynamically"
 else
-  fail "binary is a stripped static PIE" "$(file "$unpacked/usr/bin/tavik-serial")"
+  fail "binary is a stripped PIE, linked dynamically" "$(file "$unpacked/usr/bin/tavik-serial")"
 fi
-expect_equal "changelog's latest entry is this version" "tavik-serial ($version)" \
-  "$(gzip -dc "$unpacked/usr/share/doc/tavik-serial/changelog.gz" | head -n1 | cut -d' ' -f1,2)"
+expect_equal "changelog's latest entry is this version" "tavik-serial ($(field Version))" \
+  "$(gzip -dc "$unpacked/usr/share/doc/tavik-serial/changelog.Debian.gz" | head -n1 | cut -d' ' -f1,2)"
 
 # The install-run-remove cycle changes this machine, so it runs only where
 # that is allowed and nothing is in the way.
@@ -120,6 +128,9 @@ else
     ls /var/lib/dpkg/info/tavik-serial.* 2>/dev/null
   }
 
+  # Unattended, as a fleet installs it: the debconf question keeps its
+  # default.
+  export DEBIAN_FRONTEND=noninteractive
   expect_success "dpkg -i" dpkg -i "$deb"
   expect_equal "installed tavik-serial -V is the release build's" "$("$binary" -V)" "$(PATH=/usr/bin tavik-serial -V 2>&1)"
   expect_equal "no capability granted by default" "" "$(getcap /usr/bin/tavik-serial)"

@@ -7,13 +7,9 @@
 # (and kept in the store folder); the builds' own output is kept there
 # too, and shown in part when a build fails. Any package format's build can use it.
 #
-#   bash tests/packaging/reprotest_test.sh [--same-build-path] [--control-build DIR]
+#   bash tests/packaging/reprotest_test.sh [--control-build DIR]
 #        SOURCE_ROOT BUILD_COMMAND ARTEFACTS [STORE_DIR]
 #
-# --same-build-path  leaves the build path alone: for artefacts that hold
-#              the name of the folder they are made from by design, such as
-#              a native Debian source package, whose top folder is the name
-#              of the folder dpkg-source packs;
 # --control-build DIR  the source root of a build already made: the files
 #              ARTEFACTS names relative to it stand for reprotest's first
 #              build, which it then compares its varied build with instead
@@ -40,12 +36,10 @@ set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/lib.sh"
 
-usage="usage: reprotest_test.sh [--same-build-path] [--control-build DIR] SOURCE_ROOT BUILD_COMMAND ARTEFACTS [STORE_DIR]"
-build_path=+build_path
+usage="usage: reprotest_test.sh [--control-build DIR] SOURCE_ROOT BUILD_COMMAND ARTEFACTS [STORE_DIR]"
 control_root=
 while [[ "${1:-}" == --* ]]; do
   case $1 in
-    --same-build-path) build_path=-build_path; shift ;;
     --control-build) control_root=$(realpath "${2:?$usage}"); shift 2 ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac
@@ -86,7 +80,7 @@ if [[ -n "$control_root" ]]; then
   control=(--control-build "$store/control")
 fi
 
-variations=+environment,$build_path,+kernel,+aslr,+num_cpus,+time,+fileordering,+home,+locales,+exec_path,+timezone,+umask,+domain_host,-user_group
+variations=+environment,+build_path,+kernel,+aslr,+num_cpus,+time,+fileordering,+home,+locales,+exec_path,+timezone,+umask,+domain_host,-user_group
 
 name="the artefacts are the same, every variation applied"
 if reprotest --verbosity 1 --vary="$variations" --store-dir "$store/reprotest" "${control[@]}" \
