@@ -8,17 +8,13 @@
 #   and start file that went into the binary;
 # - WriteBillOfMaterials.cmake maps those files to the Debian packages that
 #   own them (dpkg -S) and to their source packages and versions
-#   (dpkg-query), and writes
-#     tavik-serial.spdx.json   the SPDX 2.3 bill of materials, installed
-#                              beside the copyright file;
-#     built-using              the Debian Built-Using field's value, read
-#                              by debian/rules.
+#   (dpkg-query), and writes tavik-serial.spdx.json, the SPDX 2.3 bill of
+#   materials, installed beside the copyright file.
 #
 # A cross build needs nothing more: the toolchain's libraries come from
 # Debian's cross packages, which dpkg knows like any other.
 set(TAVIK_LINK_MAP "${CMAKE_BINARY_DIR}/packaging/tavik-serial.map")
 set(TAVIK_SBOM "${CMAKE_BINARY_DIR}/packaging/tavik-serial.spdx.json")
-set(TAVIK_BUILT_USING_FILE "${CMAKE_BINARY_DIR}/packaging/built-using")
 
 # The distribution style embeds no library: its libraries are the package's
 # dependencies, which the package manager names and updates, so it has no
@@ -27,11 +23,10 @@ if(TAVIK_STATIC_PIE)
   file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/packaging")
   # The map is a side file of the link: the binary's bytes stay the same.
   target_link_options(tavik-serial PRIVATE "LINKER:-Map=${TAVIK_LINK_MAP}")
-  add_custom_command(OUTPUT "${TAVIK_SBOM}" "${TAVIK_BUILT_USING_FILE}"
+  add_custom_command(OUTPUT "${TAVIK_SBOM}"
     COMMAND "${CMAKE_COMMAND}"
             -DMAP=${TAVIK_LINK_MAP}
             -DSBOM=${TAVIK_SBOM}
-            -DBUILT_USING=${TAVIK_BUILT_USING_FILE}
             -DVERSION=${PROJECT_VERSION}
             -DPROCESSOR=${CMAKE_SYSTEM_PROCESSOR}
             -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
@@ -41,6 +36,6 @@ if(TAVIK_STATIC_PIE)
     DEPENDS tavik-serial "${CMAKE_SOURCE_DIR}/cmake/WriteBillOfMaterials.cmake"
     COMMENT "Listing what the release binary carries"
     VERBATIM)
-  add_custom_target(tavik_bill_of_materials ALL DEPENDS "${TAVIK_SBOM}" "${TAVIK_BUILT_USING_FILE}")
+  add_custom_target(tavik_bill_of_materials ALL DEPENDS "${TAVIK_SBOM}")
   install(FILES "${TAVIK_SBOM}" DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT Runtime)
 endif()

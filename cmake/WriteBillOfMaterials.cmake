@@ -2,7 +2,7 @@
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
 cmake_minimum_required(VERSION 3.25)
 # Run at build time (cmake -P) after the release link; see
-# BillOfMaterials.cmake. Inputs: MAP, SBOM, BUILT_USING, VERSION, PROCESSOR,
+# BillOfMaterials.cmake. Inputs: MAP, SBOM, VERSION, PROCESSOR,
 # SOURCE_DIR, BINARY_DIR, GIT_EXECUTABLE.
 #
 # The output depends only on the commit, its time and the installed
@@ -127,7 +127,6 @@ function(deb_purl name version architecture out)
 endfunction()
 
 set(components "")
-set(built_using "")
 foreach(file IN LISTS linked_files)
   component_of("${file}" component)
   if(dpkg_command AND dpkg_query_command)
@@ -151,14 +150,8 @@ foreach(file IN LISTS linked_files)
   set(source_${component} "${source}")
   set(source_version_${component} "${source_version}")
   set(file_${component} "${file}")
-  if(package)
-    list(APPEND built_using "${source} (= ${source_version})")
-  endif()
 endforeach()
 list(SORT components)
-list(REMOVE_DUPLICATES built_using)
-list(SORT built_using)
-list(JOIN built_using ", " built_using)
 
 # The commit and its time (SourceCommit.cmake): the document's name space
 # and creation time, so that they follow from the source alone. A
@@ -258,5 +251,3 @@ string(JSON json SET "${json}" packages "${packages}")
 string(JSON json SET "${json}" relationships "${relationships}")
 
 file(CONFIGURE OUTPUT "${SBOM}" CONTENT "${json}\n" @ONLY)
-# The value of the Debian Built-Using field, alone on one line.
-file(CONFIGURE OUTPUT "${BUILT_USING}" CONTENT "${built_using}\n" @ONLY)
