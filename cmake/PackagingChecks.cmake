@@ -168,6 +168,16 @@ packaging_check(rpm-reproducible rpm
 packaging_check(rpm-checksums rpm bash "${tavik_packaging_checks}/checksums_test.sh" "${tavik_rpm_out}")
 packaging_check(rpm-rpmlint rpm bash "${tavik_packaging_checks}/rpmlint_test.sh" "${tavik_rpm_out}")
 
+# One SHA256SUMS over every artefact, the Debian packages included.
+set(tavik_release_folders "${tavik_rpm_out}" "${tavik_artefacts}/deb-amd64/packages")
+set(tavik_release_fixtures rpm deb-amd64)
+if(tavik_arm64_installed)
+  list(APPEND tavik_release_folders "${tavik_artefacts}/deb-arm64/packages")
+  list(APPEND tavik_release_fixtures deb-arm64)
+endif()
+packaging_check(release-checksums "${tavik_release_fixtures}" bash "${tavik_packaging_checks}/release_checksums_test.sh"
+  "${tavik_artefacts}/release" ${tavik_release_folders})
+
 # The RPM built --with setcap from the source RPM, running %check.
 set(tavik_rpm_setcap "${tavik_artefacts}/rpm/setcap")
 packaging_setup(rpm-setcap rpm bash "${tavik_packaging_checks}/rebuild_setcap_rpm.sh"

@@ -6,6 +6,7 @@
 # rebuild after a new commit shows the new commit without re-running cmake.
 set(TAVIK_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
 set(TAVIK_REVISION_HEADER "${TAVIK_GENERATED_DIR}/source_revision.h")
+set(TAVIK_COMMIT_TIME_FILE "${TAVIK_GENERATED_DIR}/source_commit_time")
 
 include(cmake/SourceCommit.cmake)
 find_package(Git QUIET)
@@ -21,8 +22,9 @@ add_custom_target(tavik_source_revision
   COMMAND "${CMAKE_COMMAND}"
           -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
           -DOUTPUT=${TAVIK_REVISION_HEADER}
+          -DCOMMIT_TIME_FILE=${TAVIK_COMMIT_TIME_FILE}
           -DGIT_EXECUTABLE=${GIT_EXECUTABLE}
           -P "${CMAKE_SOURCE_DIR}/cmake/WriteSourceRevision.cmake"
-  BYPRODUCTS "${TAVIK_REVISION_HEADER}"
+  BYPRODUCTS "${TAVIK_REVISION_HEADER}" "${TAVIK_COMMIT_TIME_FILE}"
   COMMENT "Looking up the source revision"
   VERBATIM)

@@ -2,7 +2,10 @@
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # Writes the source revision header; leaves the file untouched when the
 # revision has not changed, so that an unchanged tree does not relink.
-# Forty zero digits stand for sources whose commit is unknown.
+# Forty zero digits stand for sources whose commit is unknown. Beside it,
+# COMMIT_TIME_FILE gets the commit's time (seconds since the epoch, empty
+# where unknown), which the artefacts made from a build are dated by
+# (scripts/build-images.sh).
 include("${CMAKE_CURRENT_LIST_DIR}/SourceCommit.cmake")
 tavik_source_commit("${SOURCE_DIR}" "${GIT_EXECUTABLE}" revision commit_time)
 if(revision STREQUAL "")
@@ -18,3 +21,5 @@ endif()
 if(NOT previous STREQUAL content)
   file(WRITE "${OUTPUT}" "${content}")
 endif()
+
+file(CONFIGURE OUTPUT "${COMMIT_TIME_FILE}" CONTENT "${commit_time}\n" @ONLY)

@@ -50,13 +50,15 @@ bash "$repo/scripts/build-arm64.sh" || exit 1
 version=$("$amd64_build/src/tavik-serial" -V | cut -d' ' -f2)
 revision=$("$amd64_build/src/tavik-serial" -V | cut -d' ' -f3)
 source_url=$(sed -n 's/^TAVIK_HOMEPAGE:[A-Z]*=//p' "$amd64_build/CMakeCache.txt")
-# The commit's time, as the other reproducible artefacts use it; outside a
-# git checkout, SOURCE_DATE_EPOCH must say it.
+# The commit's time, as the other reproducible artefacts use it: the build
+# found it (a checkout's, or the one a release tarball names,
+# cmake/SourceCommit.cmake); for other sources SOURCE_DATE_EPOCH must say it.
 if [[ -z "${SOURCE_DATE_EPOCH:-}" ]]; then
-  SOURCE_DATE_EPOCH=$(git -C "$repo" log -1 --format=%ct 2>/dev/null) || {
-    echo "error: not a git checkout: set SOURCE_DATE_EPOCH" >&2
+  SOURCE_DATE_EPOCH=$(cat "$amd64_build/generated/source_commit_time")
+  if [[ -z "$SOURCE_DATE_EPOCH" ]]; then
+    echo "error: neither a git checkout nor a release tarball: set SOURCE_DATE_EPOCH" >&2
     exit 1
-  }
+  fi
 fi
 created=$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y-%m-%dT%H:%M:%SZ)
 

@@ -58,7 +58,19 @@ check() {  # check DESCRIPTION COMMAND...
 }
 
 [[ -x "$binary" ]] || { echo "no binary at $binary" >&2; exit 2; }
-[[ -f "$compile_commands" ]] || { echo "no $compile_commands (configure with -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)" >&2; exit 2; }
+# A release build type brings the project's own flags, which the binary
+# and the compile commands must show. A distribution's build (type None:
+# dpkg-buildflags' or rpm's flags alone) records neither; hardening-check
+# and the disassembly judge its binary.
+build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build_dir/CMakeCache.txt")"
+case "$build_type" in
+  Release | RelWithDebInfo | MinSizeRel) own_flags=yes ;;
+  *) own_flags=no ;;
+esac
+if [[ $own_flags == yes && ! -f "$compile_commands" ]]; then
+  echo "no $compile_commands (configure with -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)" >&2
+  exit 2
+fi
 if grep -qE '^TAVIK_STATIC_PIE:BOOL=(ON|TRUE|YES|1)$' "$build_dir/CMakeCache.txt"; then
   style=static-pie
 else
@@ -72,7 +84,7 @@ case "$machine" in
   AArch64) machine=aarch64 ;;
   *) echo "no hardening rules for machine $machine" >&2; exit 2 ;;
 esac
-echo "machine: $machine, linked as: $style"
+echo "machine: $machine, linked as: $style, build type: ${build_type:-None}"
 segments="$(readelf -lW "$binary")"
 dynamic="$(readelf -dW "$binary")"
 symbols="$(nm "$binary")"
@@ -118,7 +130,9 @@ case $style in
 esac
 
 # Compiler flags of every object of ours.
-if [[ -z "$switches" ]]; then
+if [[ -z "$switches" && $own_flags == no ]]; then
+  partial "compiler switches not recorded (build type ${build_type:-None}, the distribution's flags): hardening-check's verdict stands for the stack protector and fortification"
+elif [[ -z "$switches" ]]; then
   fail "compiler switches recorded in the binary (.GCC.command.line)"
 else
   for flag in -fstack-protector-strong -fstack-clash-protection; do
@@ -171,10 +185,12 @@ case $machine in
     ;;
 esac
 
-commands="$(grep -E '"command":' "$compile_commands")"
-check "compile commands present" test -n "$commands"
-check "every object compiled with -D_FORTIFY_SOURCE=3" \
-  bash -c '! grep -vqF -- "-D_FORTIFY_SOURCE=3" <<<"$1"' _ "$commands"
+if [[ $own_flags == yes ]]; then
+  commands="$(grep -E '"command":' "$compile_commands")"
+  check "compile commands present" test -n "$commands"
+  check "every object compiled with -D_FORTIFY_SOURCE=3" \
+    bash -c '! grep -vqF -- "-D_FORTIFY_SOURCE=3" <<<"$1"' _ "$commands"
+fi
 
 if ((failures)); then
   echo "$failures hardening properties missing from $binary"

@@ -35,7 +35,7 @@ sources="$work/${top%/}"
 
 # release_build SOURCES BUILD: prints the configure step's output.
 release_build() {
-  cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release 2>&1 &&
+  cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVIK_STATIC_PIE=ON 2>&1 &&
     cmake --build "$2" >/dev/null 2>&1
 }
 
@@ -51,6 +51,10 @@ if release_build "$sources" "$work/build" >"$work/configure.log"; then
   else
     fail "binary is byte for byte the checkout build's"
   fi
+  # What the container images are dated by (scripts/build-images.sh): the
+  # commit's time, which git archive also gave every file of the tarball.
+  expect_equal "the build knows the commit's time, as the artefacts made from it need" \
+    "$(stat -c %Y "$sources/CMakeLists.txt")" "$(cat "$work/build/generated/source_commit_time" 2>&1)"
   sbom=packaging/tavik-serial.spdx.json
   if cmp "$checkout_build/$sbom" "$work/build/$sbom"; then
     pass "bill of materials is the checkout build's (commit and date)"
@@ -78,6 +82,8 @@ if output=$(cmake -S "$unknown" -B "$work/build-unknown" -G Ninja -DCMAKE_BUILD_
   if output=$(cmake --build "$work/build-unknown" --target tavik-serial 2>&1); then
     expect_equal "version line of an unknown folder" "tavik-serial ${version:+$(cut -d' ' -f2 <<<"$version")} $zeros" \
       "$("$work/build-unknown/src/tavik-serial" -V)"
+    expect_equal "an unknown folder's build knows no commit time" "" \
+      "$(cat "$work/build-unknown/generated/source_commit_time" 2>&1)"
   else
     fail "an unknown folder builds" "$output"
   fi
