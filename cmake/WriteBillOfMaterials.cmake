@@ -62,6 +62,7 @@ set(copyright_nettle "Copyright (C) 2001-2022 the authors of nettle")
 
 find_program(dpkg_command dpkg)
 find_program(dpkg_query_command dpkg-query)
+find_program(rpm_command rpm)
 
 # Owning binary package ("name" or "name:arch"), its version, its source
 # package and the source version, of one file.
@@ -117,6 +118,33 @@ function(debian_package_of file out_package out_version out_source out_source_ve
   set(${out_source_version} "${source_version}" PARENT_SCOPE)
 endfunction()
 
+# The same for an RPM distribution, from rpm's database: the owning
+# package ("name.arch"), its version ("[epoch:]version-release"), and the
+# source package and its version, from the name of its source RPM.
+function(rpm_package_of file out_package out_version out_source out_source_version)
+  execute_process(
+    COMMAND "${rpm_command}" -qf --qf "%{NAME}.%{ARCH}\n%|EPOCH?{%{EPOCH}:}|%{VERSION}-%{RELEASE}\n%{SOURCERPM}\n" "${file}"
+    RESULT_VARIABLE result OUTPUT_VARIABLE fields ERROR_QUIET)
+  string(REPLACE "\n" ";" fields "${fields}")
+  list(LENGTH fields count)
+  set(source_rpm "")
+  if(result EQUAL 0 AND count GREATER_EQUAL 3)
+    list(GET fields 0 package)
+    list(GET fields 1 version)
+    list(GET fields 2 source_rpm)
+  endif()
+  if(NOT source_rpm MATCHES "^(.+)-([^-]+-[^-]+)\\.src\\.rpm$")
+    message(WARNING "tavik-serial: no RPM package owns ${file}; the bill of materials names it without a version")
+    set(${out_package} "" PARENT_SCOPE)
+    set(${out_version} NOASSERTION PARENT_SCOPE)
+    return()
+  endif()
+  set(${out_package} "${package}" PARENT_SCOPE)
+  set(${out_version} "${version}" PARENT_SCOPE)
+  set(${out_source} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  set(${out_source_version} "${CMAKE_MATCH_2}" PARENT_SCOPE)
+endfunction()
+
 # A package URL: "+" and other reserved characters of a Debian version
 # are percent-encoded.
 function(deb_purl name version architecture out)
@@ -129,21 +157,31 @@ endfunction()
 set(components "")
 foreach(file IN LISTS linked_files)
   component_of("${file}" component)
+  set(source "")
+  set(source_version "")
   if(dpkg_command AND dpkg_query_command)
+    set(manager deb)
     debian_package_of("${file}" package version source source_version)
+  elseif(rpm_command)
+    set(manager rpm)
+    rpm_package_of("${file}" package version source source_version)
   else()
-    # Not a Debian system: the components are still named, without versions.
-    message(WARNING "tavik-serial: dpkg not found; the bill of materials names no versions")
+    # Neither: the components are still named, without versions.
+    message(WARNING "tavik-serial: neither dpkg nor rpm found; the bill of materials names no versions")
+    set(manager "")
     set(package "")
     set(version NOASSERTION)
   endif()
+  # One component, one source package: an RPM distribution splits the
+  # files of one across binary packages (glibc-static, glibc-devel).
   if(component IN_LIST components)
-    if(NOT "${package_${component}} ${version_${component}}" STREQUAL "${package} ${version}")
+    if(NOT "${source_${component}} ${source_version_${component}}" STREQUAL "${source} ${source_version}")
       message(FATAL_ERROR "tavik-serial: ${component} comes from both ${package_${component}} "
                           "${version_${component}} and ${package} ${version}")
     endif()
     continue()
   endif()
+  set(manager_${component} "${manager}")
   list(APPEND components "${component}")
   set(package_${component} "${package}")
   set(version_${component} "${version}")
@@ -223,7 +261,19 @@ foreach(component IN LISTS components)
   string(JSON entry SET "${entry}" licenseDeclared "\"${licence_${component}}\"")
   string(JSON entry SET "${entry}" licenseConcluded "\"${licence_${component}}\"")
   string(JSON entry SET "${entry}" copyrightText "\"${copyright_${component}}\"")
-  if(package_${component})
+  if(package_${component} AND manager_${component} STREQUAL rpm)
+    string(REGEX REPLACE "\\.[^.]+$" "" binary_name "${package_${component}}")
+    string(REGEX MATCH "[^.]+$" binary_architecture "${package_${component}}")
+    string(REPLACE "+" "%2B" purl_version "${version_${component}}")
+    string(REPLACE ":" "%3A" purl_version "${purl_version}")
+    string(REPLACE "+" "%2B" purl_source_version "${source_version_${component}}")
+    string(JSON entry SET "${entry}" supplier "\"NOASSERTION\"")
+    string(JSON entry SET "${entry}" sourceInfo
+           "\"linked from the RPM package ${package_${component}} ${version_${component}}, built from the source package ${source_${component}} ${source_version_${component}}\"")
+    string(JSON entry SET "${entry}" externalRefs
+           "[{\"referenceCategory\": \"PACKAGE-MANAGER\", \"referenceType\": \"purl\", \"referenceLocator\": \"pkg:rpm/${binary_name}@${purl_version}?arch=${binary_architecture}\"},
+             {\"referenceCategory\": \"PACKAGE-MANAGER\", \"referenceType\": \"purl\", \"referenceLocator\": \"pkg:rpm/${source_${component}}@${purl_source_version}?arch=src\"}]")
+  elseif(package_${component})
     string(REGEX MATCH "^[^:]+" binary_name "${package_${component}}")
     string(REGEX MATCH ":.+$" binary_architecture "${package_${component}}")
     string(REPLACE ":" "" binary_architecture "${binary_architecture}")
@@ -240,7 +290,7 @@ foreach(component IN LISTS components)
              {\"referenceCategory\": \"PACKAGE-MANAGER\", \"referenceType\": \"purl\", \"referenceLocator\": \"${source_purl}\"}]")
   endif()
   if(NOT package_${component})
-    string(JSON entry SET "${entry}" sourceInfo "\"linked from ${file_${component}}, which no Debian package owns\"")
+    string(JSON entry SET "${entry}" sourceInfo "\"linked from ${file_${component}}, which no package of the system owns\"")
   endif()
   string(JSON packages SET "${packages}" ${index} "${entry}")
   string(JSON relationships SET "${relationships}" ${index}
