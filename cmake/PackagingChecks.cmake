@@ -8,8 +8,8 @@
 #   packaging-deb-*          the Debian source package and the amd64 and
 #                            arm64 packages (dpkg-buildpackage): the
 #                            package, lintian, build flags and hardening,
-#                            the autopkgtest, the debconf capability
-#                            question, reprotest
+#                            the watch file, the autopkgtest, the debconf
+#                            capability question, reprotest
 #   packaging-rpm-*          the source and binary RPMs (rpmbuild -ta),
 #                            the static binary tarballs and the Ansible
 #                            collection (ansible-galaxy): reprotest,
@@ -118,6 +118,10 @@ set(tavik_debian_name "tavik-serial_${tavik_debian_version}")
 packaging_check(deb-source-reproducible tarball
   bash "${tavik_packaging_checks}/reprotest_test.sh" "${tavik_release_tarball}"
   "mk-origtargz --copy --directory .. ${tavik_release_tarball} && dpkg-source -b ." "../*.dsc ../*.debian.tar.xz")
+
+# debian/watch finds the release tarball where the project publishes it.
+packaging_check(deb-watch tarball
+  bash "${tavik_packaging_checks}/watch_test.sh" "${PROJECT_SOURCE_DIR}" "${tavik_release_tarball}")
 
 # Each architecture's binary package, from a fresh copy of the tarball's
 # sources; the same checks for both, and for amd64 those that install it.
