@@ -185,7 +185,7 @@ packaging_check(release-checksums "${tavik_release_fixtures}" bash "${tavik_pack
 # The RPM built --with setcap from the source RPM, running %check.
 set(tavik_rpm_setcap "${tavik_artefacts}/rpm/setcap")
 packaging_setup(rpm-setcap rpm bash "${tavik_packaging_checks}/rebuild_setcap_rpm.sh"
-  "${tavik_rpm_setcap}" "tavik-serial maintainers <maintainers@tavik-serial.example>"
+  "${tavik_rpm_setcap}" "${TAVIK_MAINTAINER}"
   "${tavik_rpm_out}/${tavik_release_name}-1.src.rpm")
 packaging_check(rpm-setcap-rpmlint rpm-setcap bash "${tavik_packaging_checks}/rpmlint_test.sh" "${tavik_rpm_setcap}/RPMS")
 

@@ -28,6 +28,10 @@ set_tests_properties(hardening release-binary-starts PROPERTIES LABELS hardening
 add_test(NAME licensing COMMAND bash "${tavik_tests}/packaging/licensing_test.sh" "${PROJECT_SOURCE_DIR}")
 set_tests_properties(licensing PROPERTIES LABELS licensing SKIP_RETURN_CODE 77)
 
+# Every copy of the project's identity is the top CMakeLists.txt's.
+add_test(NAME identity COMMAND bash "${tavik_tests}/packaging/identity_test.sh" "${PROJECT_SOURCE_DIR}" "${CMAKE_BINARY_DIR}")
+set_tests_properties(identity PROPERTIES LABELS docs)
+
 # The documentation checks run the binary itself to read its usage text.
 if(NOT CMAKE_CROSSCOMPILING)
   foreach(check man_page completion shell_completion)

@@ -2,7 +2,7 @@
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
 cmake_minimum_required(VERSION 3.25)
 # Run at build time (cmake -P) after the release link; see
-# BillOfMaterials.cmake. Inputs: MAP, SBOM, VERSION, PROCESSOR,
+# BillOfMaterials.cmake. Inputs: MAP, SBOM, VERSION, HOMEPAGE, PROCESSOR,
 # SOURCE_DIR, BINARY_DIR, GIT_EXECUTABLE.
 #
 # The output depends only on the commit, its time and the installed
@@ -226,7 +226,7 @@ string(JSON json SET "${json}" dataLicense "\"CC0-1.0\"")
 string(JSON json SET "${json}" SPDXID "\"SPDXRef-DOCUMENT\"")
 string(JSON json SET "${json}" name "\"tavik-serial-${VERSION}-${PROCESSOR}\"")
 string(JSON json SET "${json}" documentNamespace
-       "\"https://tavik-serial.example/spdx/tavik-serial-${VERSION}-${PROCESSOR}-${commit}\"")
+       "\"${HOMEPAGE}spdx/tavik-serial-${VERSION}-${PROCESSOR}-${commit}\"")
 string(JSON json SET "${json}" creationInfo
        "{\"created\": \"${created}\", \"creators\": [\"Tool: tavik-serial-build-${VERSION}\"]}")
 

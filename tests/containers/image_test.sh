@@ -43,11 +43,15 @@ expect_equal "both builds give the same digests" "$(digests "$podman_dir/build.l
 expect_equal "three digests (two images, one list)" 3 "$(digests "$podman_dir/build.log" | wc -l)"
 
 use_private_podman "$podman_dir"
-version=$("$amd64_build/src/tavik-serial" -V | cut -d' ' -f2)
+source "$repo/scripts/lib/identity.sh"
+# The version and the home page from their one source, not from what the
+# build made of them.
+version=$(project_identity "$repo" version)
 revision=$(git -C "$repo" rev-parse HEAD)
 epoch=$(git -C "$repo" log -1 --format=%ct)
 created=$(date -u -d "@$epoch" +%Y-%m-%dT%H:%M:%SZ)
-homepage=$(sed -n 's/^TAVIK_HOMEPAGE:[A-Z]*=//p' "$amd64_build/CMakeCache.txt")
+homepage=$(project_identity "$repo" homepage)
+[[ -n "$version" && -n "$homepage" ]] || { echo "no version or home page in $repo/CMakeLists.txt" >&2; exit 1; }
 
 expected_labels="org.opencontainers.image.created=$created
 org.opencontainers.image.description=Stable machine serial number from the SMBIOS firmware tables

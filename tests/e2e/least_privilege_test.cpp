@@ -437,7 +437,7 @@ TEST_F(LeastPrivilege, AnOrdinaryUserGetsTheVersionAndTheUsage) {
                              if (wait_until_sleeping_in(pid, {SYS_write})) memory = memory_as_seen_by(NOBODY_UID, pid);
                            })
                            .run(tool({"-V"}));
-  EXPECT_TRUE(version.out.starts_with("tavik-serial 1.5.3 ")) << version;
+  EXPECT_TRUE(version.out.starts_with("tavik-serial " TAVIK_PROJECT_VERSION " ")) << version;
   EXPECT_EQ(version.status, 0) << version;
   EXPECT_EQ(memory, "readable") << version;
   const auto usage = Sandbox().as_user(NOBODY_UID, NOBODY_GID).run(tool({"--help"}));

@@ -27,7 +27,8 @@ tables=$sample_tables
 expected_serial=$(sample_machine_serial)
 
 # The recipe's version is the one the build names.
-version=$(grep -oE 'project\(tavik-serial VERSION [0-9.]+' "$repo/CMakeLists.txt" | awk '{print $3}')
+source "$repo/scripts/lib/identity.sh"
+version=$(project_identity "$repo" version)
 arch=$(rpm -qp --qf '%{ARCH}' "$rpm_file" 2>/dev/null)
 
 echo "== RPM package ($rpm_file)"
@@ -38,7 +39,7 @@ expect_equal "Name" tavik-serial "$(tag NAME)"
 expect_equal "Version is the project's" "$version" "$(tag VERSION)"
 expect_equal "Release" 1 "$(tag RELEASE)"
 expect_equal "License" Apache-2.0 "$(tag LICENSE)"
-expect_equal "URL" "https://tavik-serial.example/" "$(tag URL)"
+expect_equal "URL is the project's" "$(project_identity "$repo" homepage)" "$(tag URL)"
 expect_equal "Summary" "Stable machine serial number from the SMBIOS firmware tables" "$(tag SUMMARY)"
 if [[ "$(tag DESCRIPTION)" == *SMBIOS*MD5* ]]; then pass "Description"; else fail "Description" "$(tag DESCRIPTION)"; fi
 expect_equal "source package" "tavik-serial-$version-1.src.rpm" "$(tag SOURCERPM)"

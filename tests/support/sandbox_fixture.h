@@ -86,7 +86,9 @@ inline std::string source_revision() {
 
 // The version line the tool prints for the source tree the tests were
 // built from.
-inline std::string expected_version_line() { return "tavik-serial 1.5.3 " + source_revision() + "\n"; }
+inline std::string expected_version_line() {
+  return "tavik-serial " TAVIK_PROJECT_VERSION " " + source_revision() + "\n";
+}
 
 // For tests of whole runs in-process (tool_run.h): each run installs the
 // process-wide log in a forked child of its own (log_only_in_children.h).

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
+# SPDX-FileCopyrightText: 2026 The tavik-serial authors
+# The project's identity (version, home page, maintainers) is written once,
+# in the top CMakeLists.txt. Each tool that needs a literal copy of its own
+# (dpkg, rpm, man, ansible-galaxy) has one; each copy must equal that one
+# source, and the source must fill every part. A configured build's copy,
+# which the image labels read, is held to it too.
+#
+#   bash tests/packaging/identity_test.sh REPO [BUILD_DIR]
+set -uo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/lib.sh"
+repo=${1:?usage: identity_test.sh REPO [BUILD_DIR]}
+build=${2:-}
+source "$repo/scripts/lib/identity.sh"
+
+version=$(project_identity "$repo" version)
+homepage=$(project_identity "$repo" homepage)
+maintainer=$(project_identity "$repo" maintainer)
+
+echo "== the project's identity ($repo/CMakeLists.txt)"
+for part in version homepage maintainer; do
+  if [[ -n "${!part}" ]]; then pass "the $part is written: ${!part}"; else fail "the $part is written"; fi
+done
+
+# first_line PATTERN FILE: the first line of FILE that matches PATTERN.
+first_line() { grep -m1 -E "$1" "$2"; }
+# field NAME FILE: the value of the first "NAME: value" line of FILE.
+field() { first_line "^$1: *" "$2" | sed -E "s/^$1: *//"; }
+
+spec="$repo/tavik-serial.spec"
+expect_equal "RPM recipe: Version" "$version" "$(field Version "$spec")"
+expect_equal "RPM recipe: URL" "$homepage" "$(field URL "$spec")"
+expect_equal "RPM recipe: Source0 on the home page" "${homepage}releases/%{name}-%{version}.tar.gz" "$(field Source0 "$spec")"
+expect_equal "RPM recipe: latest changelog entry, by the maintainers, of this version" \
+  "$maintainer - $version-1" "$(first_line '^\* ' "$spec" | sed -E 's/^\* [A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} [0-9]{4} //')"
+
+debian="$repo/debian"
+expect_equal "Debian changelog: latest entry of this upstream version" "tavik-serial ($version-" \
+  "$(head -n1 "$debian/changelog" | grep -oE '^tavik-serial \([^-]*-')"
+expect_equal "Debian changelog: latest entry by the maintainers" "$maintainer" \
+  "$(first_line '^ -- ' "$debian/changelog" | sed -E 's/^ -- (.*>)  .*/\1/')"
+expect_equal "Debian control: Maintainer" "$maintainer" "$(field Maintainer "$debian/control")"
+expect_equal "Debian control: Homepage" "$homepage" "$(field Homepage "$debian/control")"
+expect_equal "Debian copyright: Upstream-Contact" "$maintainer" "$(field Upstream-Contact "$debian/copyright")"
+expect_equal "Debian copyright: Source" "$homepage" "$(field Source "$debian/copyright")"
+expect_equal "static PIE's copyright: Upstream-Contact" "$maintainer" \
+  "$(field Upstream-Contact "$repo/packaging/static-pie.copyright")"
+expect_equal "Debian upstream metadata: Contact" "$maintainer" "$(field Contact "$debian/upstream/metadata")"
+expect_equal "Debian upstream metadata: Documentation" "$homepage" "$(field Documentation "$debian/upstream/metadata")"
+expect_equal "Debian watch file: the home page's releases" "${homepage}releases/" \
+  "$(first_line '^https?://' "$debian/watch" | cut -d' ' -f1)"
+
+expect_equal "man page: the version in its title line" "\"tavik-serial $version\"" \
+  "$(first_line '^\.TH ' "$repo/man/tavik-serial.1" | grep -oE '"tavik-serial [^"]*"')"
+galaxy="$repo/ansible_collections/tavik_serial/fleet/galaxy.yml"
+expect_equal "Ansible collection: version" "$version" "$(field version "$galaxy")"
+expect_equal "Ansible collection: homepage" "$homepage" "$(field homepage "$galaxy")"
+expect_equal "Ansible collection: repository" "$homepage" "$(field repository "$galaxy")"
+
+if [[ -n "$build" ]]; then
+  expect_equal "the build's home page, which the image labels read" "$homepage" \
+    "$(sed -n 's/^TAVIK_HOMEPAGE:[A-Z]*=//p' "$build/CMakeCache.txt")"
+fi
+finish
