@@ -6,21 +6,23 @@
 # with those tables at the real sysfs paths in a private mount namespace
 # (with_tables, tests/lib.sh).
 #
-#   process_figures.sh BENCH_DIR TOOL WORK_DIR ROUNDS RUNS
+#   process_figures.sh BENCH_DIR TOOL WORK_DIR ROUNDS RUNS SHARED_TOOL SHARED_FLOOR
 #
-# TOOL is the release binary, a static PIE; BENCH_DIR holds the floor
+# TOOL is the static release binary, a static PIE; BENCH_DIR holds the floor
 # programs and the tool linked as a plain static executable
 # (tavik-serial-static). The floor the tool is judged against is floor-pie,
 # the floor program linked as a static PIE like the tool; the plain static
 # floor and tool are timed beside them, unjudged, to show what that link
-# mode costs a run.
+# mode costs a run. SHARED_TOOL is the tool linked against the system's
+# libraries, as the packages ship it, judged against SHARED_FLOOR, the
+# floor program loading the same shared libraries.
 #
 # Prints one tab-separated line per figure:
 #   check <figure> <value> <target> <holds|FAILS>
 set -euo pipefail
 export LC_ALL=C
 
-bench="$1" tool="$2" work="$3" rounds="$4" runs="$5"
+bench="$1" tool="$2" work="$3" rounds="$4" runs="$5" tool_shared="$6" floor_shared="$7"
 floor_plain="$bench/floor"
 floor="$bench/floor-pie"
 tool_static="$bench/tavik-serial-static"
@@ -38,6 +40,8 @@ commands=(
   "$floor_plain"
   "$tool"
   "$tool_static"
+  "$floor_shared"
+  "$tool_shared"
   "$tool -r"
   "$tool -u"
   "dmidecode -s system-serial-number"
@@ -69,6 +73,8 @@ floor_us="$(median_us "$floor")"
 floor_plain_us="$(median_us "$floor_plain")"
 tool_us="$(median_us "$tool")"
 tool_static_us="$(median_us "$tool_static")"
+floor_shared_us="$(median_us "$floor_shared")"
+tool_shared_us="$(median_us "$tool_shared")"
 report_us="$(median_us "$tool -r")"
 uuid_us="$(median_us "$tool -u")"
 dmi_serial_us="$(median_us "dmidecode -s system-serial-number")"
@@ -78,6 +84,8 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 for row in "floor program (static PIE)|$floor_us" "floor program, plain static link|$floor_plain_us" \
   "tool, default mode|$tool_us" \
   "tool, default mode, plain static link|$tool_static_us" "tool -r|$report_us" "tool -u|$uuid_us" \
+  "floor program, same shared libraries as the packaged tool|$floor_shared_us" \
+  "tool linked against the system's libraries, default mode|$tool_shared_us" \
   "dmidecode -s system-serial-number|$dmi_serial_us" "dmidecode -s system-uuid|$dmi_uuid_us"; do
   check "median time: ${row%%|*}" "$(printf '%.1f us' "${row##*|}")" "-" "(figure)"
 done
@@ -94,6 +102,14 @@ r="$(ratio "$dmi_serial_us" "$tool_us")"
 check "time: dmidecode -s system-serial-number / default mode" "${r}x" ">= 1.50x" "$(verdict "$r" '>=' 1.50)"
 r="$(ratio "$dmi_uuid_us" "$uuid_us")"
 check "time: dmidecode -s system-uuid / -u" "${r}x" ">= 1.50x" "$(verdict "$r" '>=' 1.50)"
+# The packaged tool: against a floor that loads the same shared libraries,
+# the loader's work for libstdc++ being in both; what the shared link costs
+# over the static one, and dmidecode against it, shown.
+r="$(ratio "$tool_shared_us" "$floor_shared_us")"
+check "time: shared-library tool / same-libraries floor" "${r}x" "<= 1.00x" "$(verdict "$r" '<=' 1.00)"
+check "time: shared-library tool / static tool" "$(ratio "$tool_shared_us" "$tool_us")x" "-" "(figure)"
+check "time: dmidecode -s system-serial-number / shared-library tool" \
+  "$(ratio "$dmi_serial_us" "$tool_shared_us")x" "-" "(figure)"
 
 # --- System calls: per call name, as strace -c -f counts them.
 syscall_counts() {
