@@ -18,6 +18,8 @@ set -uo pipefail
 log=$1 want_anchor=$2 tables=$3 commit=$4
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/lib.sh"
+source "$here/../../scripts/lib/identity.sh"
+version=$(project_identity "$here/../.." version)
 guest=$(basename "$log" .log)
 
 # --- take the log apart: out/NAME.stdout, .stderr, .status, out/NAME.file ---
@@ -147,7 +149,7 @@ fi
 expect_run uuid "$uuid"$'\n' "" 0
 expect_run cpus "$guest_cpus"$'\n' "" 0
 expect_run report "hid = \"$hid\""$'\n'"system_uuid = \"$uuid\""$'\n'"PROC = $guest_cpus"$'\n' "$walk_log" 0
-expect_run version "tavik-serial 1.5.3 $commit"$'\n' "" 0
+expect_run version "tavik-serial $version $commit"$'\n' "" 0
 expect_run cpus-offline "1"$'\n' "" 0
 expect_run report-offline "hid = \"$hid\""$'\n'"system_uuid = \"$uuid\""$'\n'"PROC = 1"$'\n' "$walk_log" 0
 
