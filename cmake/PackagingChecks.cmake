@@ -96,8 +96,10 @@ else()
 endif()
 # ARCH TRIPLET BUILD_OPTIONS REBUILD_OPTIONS: the options of the build of
 # the source and binary packages, and of reprotest's build of the binary
-# packages alone.
-set(tavik_debian_arches amd64 x86_64-linux-gnu "" "-b")
+# packages alone. reprotest's build leaves the tests out (nocheck): the
+# first build ran them, they change no artefact, and some of them time a
+# pipe or a child, which reprotest's shifted clock would fail.
+set(tavik_debian_arches amd64 x86_64-linux-gnu "" "-b -Pnocheck")
 if(tavik_arm64_installed)
   list(APPEND tavik_debian_arches arm64 aarch64-linux-gnu "-a arm64 -Pcross,nocheck" "-B -a arm64 -Pcross,nocheck")
 else()
