@@ -3,7 +3,8 @@
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # The images, as scripts/build-images.sh builds them: two builds of the same
 # commit, each in a fresh storage of its own, give the same digests (both
-# images and the manifest list); each image holds only the release binary
+# images and the manifest list), the second made in the unpacked release
+# tarball alone, as a user of a release builds them; each image holds only the release binary
 # of its architecture, with the commit's time, and carries the OCI labels;
 # the manifest list offers one image per architecture. The release builds
 # are those the script makes through the presets (build/release,
@@ -28,15 +29,19 @@ mkdir -p "$podman_dir" || exit 1
 rebuild=$(mktemp -d /tmp/tavik-image-rebuild.XXXXXX)
 trap 'rm -rf "$rebuild"' EXIT
 
-# build PODMAN_FOLDER LOG: the images, built in a storage of their own.
+# build SOURCE PODMAN_FOLDER LOG: the images of the tree SOURCE, built in a
+# storage of their own.
 build() {
-  (use_private_podman "$1" && TAVIK_IMAGES_DIR="$1/images" bash "$repo/scripts/build-images.sh") >"$2" 2>&1
+  (use_private_podman "$2" && TAVIK_IMAGES_DIR="$2/images" bash "$1/scripts/build-images.sh") >"$3" 2>&1
 }
 
-echo "== first build"
-build "$podman_dir" "$podman_dir/build.log" || { cat "$podman_dir/build.log"; fail "first build"; finish; exit 1; }
-echo "== second build, in a fresh storage"
-build "$rebuild" "$rebuild/build.log" || { cat "$rebuild/build.log"; fail "second build"; finish; exit 1; }
+echo "== first build, in the checkout"
+build "$repo" "$podman_dir" "$podman_dir/build.log" || { cat "$podman_dir/build.log"; fail "first build"; finish; exit 1; }
+echo "== second build, in the unpacked release tarball of HEAD and a fresh storage"
+tarball=$(bash "$repo/scripts/make-release-tarball.sh" HEAD "$rebuild") && tar -xzf "$tarball" -C "$rebuild" ||
+  { fail "release tarball of HEAD"; finish; exit 1; }
+build "${tarball%.tar.gz}" "$rebuild" "$rebuild/build.log" ||
+  { cat "$rebuild/build.log"; fail "second build, from the release tarball"; finish; exit 1; }
 digests() { grep -E '^[^ ]+:[^ ]+ .*sha256:[0-9a-f]{64}$' "$1"; }
 cat <(digests "$podman_dir/build.log")
 expect_equal "both builds give the same digests" "$(digests "$podman_dir/build.log")" "$(digests "$rebuild/build.log")"
