@@ -80,6 +80,20 @@ except OSError as error:
     print("no capability" if error.errno == 61 else error)')"
 done
 
+# Asked for, the Debian package grants the capability its own way, to root
+# and the group tavik-serial alone; asked no more, it takes it back.
+capability_of() {
+  podman exec "tavik-fleet-$1" sh -c 'stat -c "%U:%G %a" /usr/bin/tavik-serial; getcap /usr/bin/tavik-serial'
+}
+playbook "grant the capability with the role" tavik_serial.fleet.install \
+  -e tavik_serial_hosts=server-2 -e tavik_serial_artefacts="$debs" -e tavik_serial_capability=true
+expect_equal "server-2: the capability, for root and the group tavik-serial only" \
+  "root:tavik-serial 750
+/usr/bin/tavik-serial cap_dac_read_search=ep" "$(capability_of server-2)"
+playbook "take the capability back with the role" tavik_serial.fleet.install \
+  -e tavik_serial_hosts=server-2 -e tavik_serial_artefacts="$debs"
+expect_equal "server-2: the capability taken back" "root:root 755" "$(capability_of server-2)"
+
 rm -f "$work/fleet.json"
 playbook "gather the fleet's reports" tavik_serial.fleet.gather -e tavik_serial_report_file="$work/fleet.json"
 
@@ -147,7 +161,8 @@ for ((i = 0; i < ${#fleet_named_hosts[@]}; i += 2)); do
       esac
     done
     find /tmp /var/tmp -maxdepth 1 -name "tavik-serial.*"
-    find /var/lib/dpkg/info -name "tavik-serial.*"' <"$work/installed.list")
+    find /var/lib/dpkg/info -name "tavik-serial.*"
+    getent group tavik-serial' <"$work/installed.list")
   expect_equal "$name: removed without a trace" "" "$left"
 done
 finish

@@ -24,7 +24,14 @@ fleet_named_hosts=(
 )
 # The host that is down: in the inventory, with nothing listening.
 fleet_down_host=down
-fleet_image=tavik-fleet-host
+# What the hosts' image holds beside Debian's required packages: sshd,
+# Python (python3-apt for Ansible's apt module), sudo, and the tools with
+# which the role grants the capability (debconf-utils, libcap2-bin), so
+# that no host needs the network.
+fleet_image_packages=openssh-server,python3,python3-apt,sudo,debconf-utils,libcap2-bin
+# Named after what it holds, so that an image kept from a run with another
+# list is not taken.
+fleet_image=tavik-fleet-host:$(md5sum <<<"$fleet_image_packages" | cut -c1-12)
 fleet_first_port=2201
 fleet_last_port=2299
 
@@ -41,16 +48,16 @@ fleet_prerequisites() {
 
 # fleet_image_ready WORK: the host image is in podman's storage of the
 # fleet (WORK/podman), built once and kept across runs in WORK/image: a
-# Debian root made by mmdebstrap from apt's configured sources, with sshd,
-# Python (python3-apt for Ansible's apt module), sudo, and the user admin
-# whose key is WORK/image/admin.key and who may run anything as root.
+# Debian root made by mmdebstrap from apt's configured sources, with the
+# packages above and the user admin whose key is WORK/image/admin.key and
+# who may run anything as root.
 fleet_image_ready() {
   local work=$1 image="$1/image"
   use_private_podman "$work/podman"
   podman image exists "$fleet_image" && [[ -f "$image/admin.key" ]] && return 0
   rm -rf "$image" && mkdir -p "$image"
   ssh-keygen -q -t ed25519 -N '' -C admin@fleet -f "$image/admin.key" || return 1
-  mmdebstrap --quiet --variant=apt --include=openssh-server,python3,python3-apt,sudo --format=tar \
+  mmdebstrap --quiet --variant=apt --include="$fleet_image_packages" --format=tar \
     --customize-hook='chroot "$1" useradd --create-home --shell /bin/bash admin' \
     --customize-hook="install -d -m 0700 \"\$1/home/admin/.ssh\" && install -m 0600 '$image/admin.key.pub' \"\$1/home/admin/.ssh/authorized_keys\"" \
     --customize-hook='chroot "$1" chown -R admin:admin /home/admin/.ssh' \
