@@ -120,12 +120,15 @@ expect_equal "rpm requires exactly the libraries the binary needs" "$needed" \
 # binary's debug file under its build id.
 debuginfo="$(dirname "$rpm_file")/tavik-serial-debuginfo-$version-1.$arch.rpm"
 build_id=$(readelf -nW "$binary" | sed -n 's/.*Build ID: *//p')
-if [[ -n "$build_id" ]] && rpm -qlp "$debuginfo" 2>/dev/null |
-  grep -qx "/usr/lib/debug/\.build-id/${build_id:0:2}/${build_id:2}\.debug"; then
+# The list is read whole first: grep -q stops at the first match, and rpm
+# writing the rest into the closed pipe would fail the pipeline.
+debug_files=$(rpm -qlp "$debuginfo" 2>&1)
+if [[ -n "$build_id" ]] &&
+  grep -qx "/usr/lib/debug/\.build-id/${build_id:0:2}/${build_id:2}\.debug" <<<"$debug_files"; then
   pass "debug information package holds the binary's debug file (build id $build_id)"
 else
   fail "debug information package holds the binary's debug file (build id $build_id)" \
-    "$(rpm -qlp "$debuginfo" 2>&1 | head -n 20)"
+    "$(head -n 20 <<<"$debug_files")"
 fi
 
 # install_cycle LABEL PACKAGE CHECKS: installs PACKAGE into a fresh scratch
