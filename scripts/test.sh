@@ -9,10 +9,25 @@
 #
 #   bash scripts/test.sh            every stage
 #   bash scripts/test.sh 10 30      only the stages whose names start so
+#   bash scripts/test.sh --help     this usage and the stages; runs none
 set -uo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 stages_dir="$repo/scripts/test-stages"
+
+usage() {
+  echo "usage: bash scripts/test.sh [PREFIX...]"
+  echo "Installs the packages the selected stages need and runs them in name order:"
+  echo "every stage, or those whose names start with a PREFIX. The stages:"
+  local stage
+  for stage in "$stages_dir"/*.sh; do
+    echo "  $(basename "$stage" .sh)"
+  done
+}
+case ${1:-} in
+  -h | --help) usage; exit 0 ;;
+  -*) usage >&2; exit 2 ;;
+esac
 
 selected=()
 for stage in "$stages_dir"/*.sh; do

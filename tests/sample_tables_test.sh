@@ -6,14 +6,16 @@
 # write-sample-tables writes: the made-up machine of the fixtures, byte for
 # byte, and nothing else (beside each file's .license).
 #
-#   sample_tables_test.sh WRITE_SAMPLE_TABLES
+#   sample_tables_test.sh [EMULATOR...] WRITE_SAMPLE_TABLES
+#
+# A cross build's writer comes after the emulator that runs it.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-writer=$1
+writer=("$@")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-expect_success "write-sample-tables writes its files" "$writer" "$work"
+expect_success "write-sample-tables writes its files" "${writer[@]}" "$work"
 written=$(cd "$work" && find . -type f | sort)
 committed=$(cd "$sample_tables" && find . -type f ! -name '*.license' | sort)
 expect_equal "the same files" "$written" "$committed"

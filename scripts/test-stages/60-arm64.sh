@@ -8,13 +8,21 @@
 #    qemu-aarch64-static user-mode emulation (ctest starts the test programs
 #    through it, the end-to-end harness the tool; tests an emulator changes
 #    skip, saying why).
+# The tests run with the kernel's arm64 handler (binfmt_misc) disabled, as
+# on a fresh machine: every arm64 program they start must go through the
+# emulator the build names, never through a handler an earlier stage or
+# run left registered.
 # The arm64 Debian package is cross-built by dpkg-buildpackage in stage 40.
 set -uo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$repo/scripts/presets.sh"
+source "$repo/scripts/lib/arm64-handler.sh"
 
 build_preset release-arm64 && build_preset tests-arm64 || exit 1
-status=0
-test_preset release-arm64 || status=1
-test_preset tests-arm64 -j "$(nproc)" || status=1
-exit "$status"
+run_tests() {
+  local status=0
+  test_preset release-arm64 || status=1
+  test_preset tests-arm64 -j "$(nproc)" || status=1
+  return "$status"
+}
+without_arm64_handler run_tests
