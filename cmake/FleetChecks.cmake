@@ -7,7 +7,8 @@
 #                     sanity tests
 #   fleet-artefacts   builds the .deb of HEAD with dpkg-buildpackage and
 #                     the collection's tarball with ansible-galaxy (once
-#                     per commit)
+#                     per commit); the package's own tests are stage 40's,
+#                     so it is built without them (nocheck)
 #   fleet             installs the collection, then the .deb with its role
 #                     on a fleet of containers,
 #                     gathers with the playbook, compares every record
@@ -30,7 +31,7 @@ add_test(NAME fleet-artefacts COMMAND sh -c [[
     rm -rf "$2/collection" && mkdir -p "$2/collection" &&
     tarball=$(bash "$1/scripts/make-release-tarball.sh" "$commit" "$2") &&
     bash "$1/scripts/make-collection-tarball.sh" "$2/collection" "$tarball" >"$2/artefacts.log" 2>&1 &&
-    bash "$1/tests/packaging/build_debian_packages.sh" "$tarball" "$2/deb" >>"$2/artefacts.log" 2>&1 &&
+    bash "$1/tests/packaging/build_debian_packages.sh" "$tarball" "$2/deb" -Pnocheck >>"$2/artefacts.log" 2>&1 &&
     echo "$commit" >"$2/deb/commit" || { tail -40 "$2/artefacts.log"; exit 1; }
   fi]] sh "${PROJECT_SOURCE_DIR}" "${tavik_fleet_work}")
 set_tests_properties(fleet-artefacts PROPERTIES LABELS fleet FIXTURES_SETUP fleet-artefacts TIMEOUT 900)
