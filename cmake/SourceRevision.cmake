@@ -10,10 +10,10 @@ set(TAVIK_COMMIT_TIME_FILE "${TAVIK_GENERATED_DIR}/source_commit_time")
 
 include(cmake/SourceCommit.cmake)
 find_package(Git QUIET)
-tavik_source_commit("${CMAKE_SOURCE_DIR}" "${GIT_EXECUTABLE}" tavik_commit tavik_commit_time)
+tavik_source_commit("${CMAKE_SOURCE_DIR}" "${GIT_EXECUTABLE}" tavik_commit tavik_commit_time tavik_unknown_because)
 if(tavik_commit STREQUAL "")
-  message(STATUS "tavik-serial: the source revision is unknown: ${CMAKE_SOURCE_DIR} is neither "
-                 "a git checkout nor a release tarball; the version line will show forty zero digits")
+  message(STATUS "tavik-serial: the source revision is unknown: ${tavik_unknown_because}; "
+                 "the version line will show forty zero digits")
 else()
   message(STATUS "tavik-serial: source revision ${tavik_commit}")
 endif()

@@ -41,7 +41,9 @@ install_missing_packages "$repo/scripts/build.packages" || exit 1
 
 echo "== building the release build in $build"
 cd "$repo" || exit 1
-cmake --preset release >/dev/null || exit 1
+# Configure's output is shown: it says which commit the version line will
+# name, or why none.
+cmake --preset release || exit 1
 cmake --build --preset release --target tavik-serial || exit 1
 tool="$build/src/tavik-serial"
 
