@@ -53,6 +53,9 @@ if(TAVIK_RELEASE_BUILD)
   # was compiled with the flags above (the GNU property note cannot show it:
   # the system's static archives are not built with them all).
   add_compile_options(-frecord-gcc-switches)
+  # The preprocessor's flags, which the binary does not record, are read
+  # from the compile commands by the same check.
+  set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 endif()
 
 # The link-time hardening of every executable: full RELRO (BIND_NOW) and a

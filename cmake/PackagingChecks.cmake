@@ -4,17 +4,21 @@
 # release tarball of HEAD, and their checks (tests/packaging), labelled
 # packaging in the release build:
 #   packaging-tarball*       the release tarball (git archive): its build
-#                            is this build, and it is the same every time
+#                            is this build, it is the same every time, and
+#                            a plain configure, build and ctest in it pass
+#                            and change nothing on the machine
 #   packaging-deb-*          the Debian source package and the amd64 and
 #                            arm64 packages (dpkg-buildpackage): the
 #                            package, lintian, build flags and hardening,
 #                            the watch file, the autopkgtest, the debconf
-#                            capability question, reprotest
+#                            capability question, reprotest, the tests
+#                            that dh_auto_test ran (none with nocheck)
 #   packaging-rpm-*          the source and binary RPMs (rpmbuild -ta),
 #                            the static binary tarballs and the Ansible
 #                            collection (ansible-galaxy): reprotest,
 #                            SHA256SUMS, rpmlint, install and run cycles,
-#                            the build --with setcap
+#                            the build --with setcap and the tests its
+#                            %check ran, and none built with --nocheck
 #   packaging-install-tree   this build's install tree, its bill of
 #   packaging-bill-of-materials  materials
 #
@@ -59,7 +63,8 @@ function(packaging_setup name fixtures)
     LABELS packaging FIXTURES_SETUP ${name} FIXTURES_REQUIRED "${fixtures}")
 endfunction()
 
-# The checks that install a package on this machine take turns.
+# The checks that install a package on this machine take turns, with the
+# one that watches that a plain build installs nothing.
 function(packaging_installs)
   set_tests_properties(${ARGN} PROPERTIES RESOURCE_LOCK dpkg)
 endfunction()
@@ -76,6 +81,11 @@ set_tests_properties(packaging-install-tree packaging-bill-of-materials PROPERTI
 packaging_setup(tarball "" bash "${tavik_packaging_checks}/make_release_tarball.sh" "${tavik_release_tarball}")
 packaging_check(tarball-build tarball
   bash "${tavik_packaging_checks}/release_tarball_test.sh" "${tavik_release_tarball}" "${CMAKE_BINARY_DIR}")
+# What a packager types first in the unpacked tarball: a plain configure,
+# build and ctest, which must leave the machine as it was.
+packaging_check(tarball-plain-build tarball
+  bash "${tavik_packaging_checks}/plain_build_test.sh" "${tavik_release_tarball}")
+packaging_installs(packaging-tarball-plain-build)
 packaging_check(tarball-reproducible tarball bash "${tavik_packaging_checks}/release_tarball_reproducible_test.sh"
   "${tavik_artefacts}/clone" "${PROJECT_SOURCE_DIR}" "${tavik_release_name}")
 

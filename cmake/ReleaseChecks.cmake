@@ -8,7 +8,8 @@
 #
 # One test preset per label; the preset release runs the checks that leave
 # the machine as it was (hardening, docs, licensing), and never those that
-# install packages, start daemons or boot guests.
+# install packages, start daemons or boot guests, which only a build with
+# TAVIK_MACHINE_CHECKS registers.
 #
 # A check that cannot run here exits 77 (tests/lib.sh) and ctest reports it
 # skipped, with its reason in the output.
@@ -25,7 +26,15 @@ else()
 endif()
 set_tests_properties(hardening release-binary-starts PROPERTIES LABELS hardening SKIP_RETURN_CODE 77)
 
-add_test(NAME licensing COMMAND bash "${tavik_tests}/packaging/licensing_test.sh" "${PROJECT_SOURCE_DIR}")
+# reuse lint learns from git which files are the project's; in a release
+# tarball it would judge the build folder too. A tarball's files are those
+# of a commit that this check passed in its checkout.
+if(EXISTS "${PROJECT_SOURCE_DIR}/.git")
+  add_test(NAME licensing COMMAND bash "${tavik_tests}/packaging/licensing_test.sh" "${PROJECT_SOURCE_DIR}")
+else()
+  add_test(NAME licensing COMMAND bash "${tavik_tests}/skip.sh"
+    "reuse lint checks a git checkout, whose files git names; ${PROJECT_SOURCE_DIR} is none")
+endif()
 set_tests_properties(licensing PROPERTIES LABELS licensing SKIP_RETURN_CODE 77)
 
 # Every copy of the project's identity is the top CMakeLists.txt's.
@@ -50,6 +59,12 @@ endif()
 add_test(NAME man_page_messages COMMAND bash "${tavik_tests}/docs/man_page_messages_test.sh"
   "${PROJECT_SOURCE_DIR}/man/tavik-serial.1" "${PROJECT_SOURCE_DIR}/docs/troubleshooting.md")
 set_tests_properties(man_page_messages PROPERTIES LABELS docs SKIP_RETURN_CODE 77)
+
+# The checks below change this machine, and a plain configure leaves them
+# out (TAVIK_MACHINE_CHECKS in the top CMakeLists.txt).
+if(NOT TAVIK_MACHINE_CHECKS)
+  return()
+endif()
 
 # Guests: each firmware boots twice, on the sample tables' structures and
 # with a base board serial that cannot be read. The amd64 firmwares boot this
