@@ -152,6 +152,14 @@ while(tavik_debian_arches)
     bash "${tavik_packaging_checks}/lintian_test.sh" "${packages}/${tavik_debian_name}_${arch}.changes")
   packaging_check(deb-${arch}-hardening deb-${arch}
     bash "${tavik_packaging_checks}/deb_hardening_test.sh" "${deb}" "${source_dir}" "${source_dir}/obj-${triplet}")
+  # dh_auto_test runs the tests of what ships, and a nocheck build builds none.
+  if(options MATCHES "nocheck")
+    set(tests none)
+  else()
+    set(tests ran)
+  endif()
+  packaging_check(deb-${arch}-tests deb-${arch}
+    bash "${tavik_packaging_checks}/package_build_tests_test.sh" "${folder}/build.log" ${tests})
   packaging_check(deb-${arch}-reproducible deb-${arch}
     bash "${tavik_packaging_checks}/reprotest_test.sh" --control-build "${packages}/source-root" "${tavik_release_tarball}"
     "dpkg-buildpackage -us -uc ${rebuild_options}" "../*.deb")
@@ -200,6 +208,11 @@ packaging_setup(rpm-setcap rpm bash "${tavik_packaging_checks}/rebuild_setcap_rp
   "${tavik_rpm_setcap}" "${TAVIK_MAINTAINER}"
   "${tavik_rpm_out}/${tavik_release_name}-1.src.rpm")
 packaging_check(rpm-setcap-rpmlint rpm-setcap bash "${tavik_packaging_checks}/rpmlint_test.sh" "${tavik_rpm_setcap}/RPMS")
+# %check runs the tests of what ships, and rpmbuild --nocheck builds none.
+packaging_check(rpm-nocheck-tests rpm
+  bash "${tavik_packaging_checks}/package_build_tests_test.sh" "${tavik_rpm_build_root}/rpmbuild.log" none)
+packaging_check(rpm-setcap-tests rpm-setcap
+  bash "${tavik_packaging_checks}/package_build_tests_test.sh" "${tavik_rpm_setcap}/rpmbuild.log" ran)
 
 # Each architecture's RPM in a scratch root, the native one with its
 # capability twin; each static tarball unpacked and run.

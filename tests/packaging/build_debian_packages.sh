@@ -13,7 +13,8 @@
 # beside the sources is moved to FOLDER/packages. An empty folder
 # FOLDER/packages/source-root stands for the source root they were built
 # in, for reprotest to take them as its first build ("../*.deb" from it;
-# reprotest_test.sh --control-build).
+# reprotest_test.sh --control-build). dpkg-buildpackage's output is kept
+# in FOLDER/build.log, for the check of the tests the build ran.
 set -euo pipefail
 usage="usage: build_debian_packages.sh TARBALL FOLDER [DPKG-BUILDPACKAGE OPTIONS...]"
 tarball=$(realpath "${1:?$usage}")
@@ -22,10 +23,11 @@ shift 2
 
 rm -rf "$folder"
 mkdir -p "$folder/packages/source-root"
+folder=$(realpath "$folder")
 tar -C "$folder" -xzf "$tarball"
 cd "$folder/$(basename "$tarball" .tar.gz)"
 mk-origtargz --copy --directory .. "$tarball"
-dpkg-buildpackage -us -uc "$@"
+dpkg-buildpackage -us -uc "$@" 2>&1 | tee "$folder/build.log"
 cd - >/dev/null
 mv "$folder"/tavik-serial*_* "$folder/packages/"
 ls -1 "$folder/packages"

@@ -11,7 +11,8 @@
 #   bash tests/packaging/build_rpms_and_binary_tarballs.sh TARBALL_NAME
 #
 # The RPMs skip %check here: the build --with setcap from the source RPM
-# runs it.
+# runs it. rpmbuild's output is kept in rpmbuild.log, for the check that
+# this build compiled no test.
 set -euo pipefail
 tarball=${1:?usage: build_rpms_and_binary_tarballs.sh TARBALL_NAME}
 name=$(basename "$tarball" .tar.gz)
@@ -20,6 +21,6 @@ mkdir -p tmp out
 export TMPDIR=$PWD/tmp
 tar -xzf "$tarball"
 cp "$tarball" out/
-bash "$name/scripts/make-rpms.sh" out "out/$tarball" -- --nocheck
+bash "$name/scripts/make-rpms.sh" out "out/$tarball" -- --nocheck 2>&1 | tee rpmbuild.log
 bash "$name/scripts/make-collection-tarball.sh" out "out/$tarball"
 bash "$name/scripts/make-binary-tarballs.sh" out "out/$tarball"
