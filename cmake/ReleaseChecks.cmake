@@ -54,6 +54,12 @@ if(NOT CMAKE_CROSSCOMPILING)
             "${PROJECT_SOURCE_DIR}/docs/troubleshooting.md" "${TAVIK_SMBIOS_DUMPS_DIR}")
   set_tests_properties(troubleshooting_real_tables PROPERTIES LABELS docs SKIP_RETURN_CODE 77)
 endif()
+# Every table of the documents has as many cells in each row as its header,
+# read by a Markdown parser: the guide's tables above all, whose quotes the
+# end-to-end tests read.
+file(GLOB tavik_documents "${PROJECT_SOURCE_DIR}/*.md" "${PROJECT_SOURCE_DIR}/docs/*.md")
+add_test(NAME markdown_tables COMMAND bash "${tavik_tests}/docs/markdown_tables_test.sh" ${tavik_documents})
+set_tests_properties(markdown_tables PROPERTIES LABELS docs SKIP_RETURN_CODE 77)
 # The man page's messages are the guide's, which the end-to-end tests hold
 # to the tool.
 add_test(NAME man_page_messages COMMAND bash "${tavik_tests}/docs/man_page_messages_test.sh"

@@ -12,8 +12,9 @@
 #    CMakePresets.json).
 # 3. Runs the tool for real on this machine: its version line, then its
 #    default mode, the machine serial number. Reading the firmware tables
-#    needs root (CAP_DAC_OVERRIDE); whatever the tool answers, an error
-#    report included, is shown as it is.
+#    needs root, their owner, or the capability cap_dac_read_search
+#    (README, "Privileges and the capability"); whatever the tool answers,
+#    an error report included, is shown as it is.
 # 4. Where this machine has no /sys/firmware/dmi/tables/ (many containers
 #    and some virtual machines), it then shows the tool working on a sample
 #    table made by the test fixture builder, inside the private mount

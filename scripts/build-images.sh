@@ -63,18 +63,27 @@ fi
 created=$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y-%m-%dT%H:%M:%SZ)
 
 list="$name:$version"
-# A list left by an earlier build would keep its old entries.
-podman manifest exists "$list" && { podman manifest rm "$list" >/dev/null || exit 1; }
+# A list left by an earlier build would keep its old entries. It goes under
+# both its names: removing one only untags it, and the old list would stay
+# in the storage, unnamed, beside each new one.
+for old_list in "$list" "$name:latest"; do
+  podman manifest exists "$old_list" && { podman manifest rm "$old_list" >/dev/null || exit 1; }
+done
 podman manifest create "$list" >/dev/null || exit 1
 
 for arch in amd64 arm64; do
   context_var="${arch}_build"
   image="$name:$version-$arch"
   echo "== building $image from ${!context_var}"
+  # --layers=false: no image of each step of the Containerfile stays in
+  # the storage. Podman 4.3 counts such a nameless image without a layer
+  # as a relative of the manifest list, and podman images then fails on
+  # the list ("reading manifest for image instance") until the list is
+  # removed.
   # --timestamp fixes the creation time and the times of the files;
   # --identity-label=false leaves out the label naming the build tool's
   # version, a detail of the build host.
-  podman build --quiet --no-cache --platform "linux/$arch" --timestamp "$SOURCE_DATE_EPOCH" \
+  podman build --quiet --no-cache --layers=false --platform "linux/$arch" --timestamp "$SOURCE_DATE_EPOCH" \
     --identity-label=false \
     --build-arg "VERSION=$version" --build-arg "REVISION=$revision" \
     --build-arg "CREATED=$created" --build-arg "SOURCE=$source_url" \

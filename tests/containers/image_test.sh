@@ -28,6 +28,7 @@ command -v podman >/dev/null || skip "no Podman engine (podman)"
 mkdir -p "$podman_dir" || exit 1
 rebuild=$(mktemp -d /tmp/tavik-image-rebuild.XXXXXX)
 trap 'rm -rf "$rebuild"' EXIT
+work_log="$rebuild/check.log"
 
 # build SOURCE PODMAN_FOLDER LOG: the images of the tree SOURCE, built in a
 # storage of their own.
@@ -92,6 +93,17 @@ drwxr-xr-x 0 0 $epoch ./usr/bin
   podman save --quiet --format docker-archive -o "$archives/tavik-serial-$arch.tar" "$image" ||
     fail "$image: saved for the other engines"
 done
+
+# The storage the images were built in keeps working: it lists its
+# images, and runs the list by its short name, which picks this machine's
+# image.
+if podman images >"$work_log" 2>&1; then
+  pass "podman images lists the storage after the build"
+else
+  fail "podman images lists the storage after the build" "$(cat "$work_log")"
+fi
+expect_equal "podman run tavik-serial -V: the list runs this machine's image" \
+  "$("$amd64_build/src/tavik-serial" -V)" "$(podman run --rm --network none tavik-serial -V 2>&1)"
 
 expect_equal "manifest list: one image per architecture" \
   "linux/amd64 $(podman image inspect --format '{{.Digest}}' "tavik-serial:$version-amd64")

@@ -7,8 +7,8 @@
 # one addition that stands in for the host's sysfs). In the user's
 # namespace root in the container is that user on the host: the host's
 # root-only tables stay unreadable whatever the container's capabilities,
-# while a copy of them that the user owns works as the tables do for
-# rootful engines.
+# while a copy of them that the user owns, made as docs/containers.md says,
+# works as the tables do for rootful engines.
 #
 #   podman_rootless_test.sh ARCHIVES TABLES BINARY
 #
@@ -63,12 +63,28 @@ image=tavik-serial
 
 load_image "$home/image.tar" "$image" || { finish; exit 1; }
 
-# The host's tables, root-only, and the user's copy of them.
+# The host's tables, root-only.
 tables="$work/tables"
 lay_out_host_tables "$tables" "$tables_source" || exit 1
-copy="$home/tables"
-install -d -m 0700 -o "$user" -g "$user" "$copy"
-install -m 0400 -o "$user" -g "$user" "$tables/smbios_entry_point" "$tables/DMI" "$copy/"
+
+# The user's copy of them, made by the commands of docs/containers.md
+# themselves: the sh block that copies the tables, up to its podman run
+# (the runs below are that one's, with the stand-in for the host's sysfs).
+# The user's shell runs them; what it hands to sudo, expanded as that shell
+# expanded it, root then runs where the sample tables stand at the host's
+# paths.
+recipe=$(awk '/^ *```sh$/ { block = ""; inside = 1; next }
+  inside && /^ *```$/ { if (block ~ /sudo install/) printf "%s", block; inside = 0; next }
+  inside && /^ *podman run/ { inside = 2 }
+  inside == 1 { sub(/^  /, ""); block = block $0 "\n" }' "$here/../../docs/containers.md")
+[[ -n "$recipe" ]] || { fail "docs/containers.md shows how the user copies the tables"; finish; exit 1; }
+printf '%s\n' "$recipe"
+sudo_commands="$home/sudo-commands"
+install -m 0600 -o "$user" -g "$user" /dev/null "$sudo_commands"
+as_user bash -euc 'sudo() { printf "%q " "$@" >>"$0"; echo >>"$0"; }; cd; '"$recipe" "$sudo_commands" &&
+  with_tables "$tables_source" bash -eu "$sudo_commands" ||
+  { fail "the documented copy of the tables"; finish; exit 1; }
+copy="$(getent passwd "$user" | cut -d: -f6)/firmware-tables"
 
 echo "== podman $("${engine[@]}" version --format '{{.Client.Version}}'), rootless as $user (uid $uid)"
 check_default_run "$image"

@@ -2,11 +2,12 @@
 # SPDX-License-Identifier: Apache-2.0
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # The troubleshooting guide against the real tables: wherever the default
-# mode fails on a real machine's tables, what it prints on standard error,
-# line for line, is the sequence of messages that one row of the guide's
-# tables quotes (numbers such as offsets and handles count as any number,
-# as the guide says they vary). A row that names the wrong final error for
-# a note, or a failure that no row shows whole, fails here.
+# mode fails on a real machine's tables, or the report (-r) writes anything
+# on standard error, what it prints there, line for line, is the sequence
+# of messages that one row of the guide's tables quotes (numbers such as
+# offsets and handles count as any number, as the guide says they vary). A
+# row that names the wrong final error for a note, or a failure or a note
+# that no row shows whole, fails here.
 #
 #   troubleshooting_real_tables_test.sh BINARY GUIDE DUMPS_DIR
 set -uo pipefail
@@ -34,14 +35,18 @@ documented=$(awk -F' [|] ' '/^[|] `/ {
 for tables in "$dumps"/*/; do
   case=$(basename "$tables")
   [[ -f "$tables/DMI" ]] || continue
-  stderr=$(with_tables "$tables" "$binary" 2>&1 >/dev/null)
-  status=$?
-  ((status == 0)) && continue
-  seen=$(printf '%s\n' "$stderr" | paste -sd'|' | sed 's/|/ | /g' | any_number)
-  if grep -qxF -- "$seen" <<<"$documented"; then
-    pass "$case: status $status, a documented row"
-  else
-    fail "$case: status $status, and no row of $guide quotes what it prints" "$stderr"
-  fi
+  for mode in default -r; do
+    arguments=()
+    [[ $mode == default ]] || arguments=("$mode")
+    stderr=$(with_tables "$tables" "$binary" "${arguments[@]}" 2>&1 >/dev/null)
+    status=$?
+    [[ -z "$stderr" ]] && continue
+    seen=$(printf '%s\n' "$stderr" | paste -sd'|' | sed 's/|/ | /g' | any_number)
+    if grep -qxF -- "$seen" <<<"$documented"; then
+      pass "$case, $mode mode: status $status, a documented row"
+    else
+      fail "$case, $mode mode: status $status, and no row of $guide quotes what it prints" "$stderr"
+    fi
+  done
 done
 finish

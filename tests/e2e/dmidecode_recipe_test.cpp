@@ -23,6 +23,7 @@
 
 #include "dumps_index.h"
 #include "sandbox_fixture.h"
+#include "text_lines.h"
 
 namespace tavik::fixtures {
 namespace {
@@ -39,18 +40,6 @@ std::string shell_block_after(const std::string& text, std::string_view heading)
   const std::size_t body = open + 7;
   const std::size_t close = text.find("\n```\n", body);
   return close == std::string::npos ? "" : text.substr(body, close + 1 - body);
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
 }
 
 // Runs `script` with bash in the sandbox on the named case's tables, with

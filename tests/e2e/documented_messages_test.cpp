@@ -8,6 +8,7 @@
 // and every run must print a documented row.
 
 #include <algorithm>
+#include <iterator>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -16,16 +17,30 @@
 #include <gtest/gtest.h>
 
 #include "sandbox_fixture.h"
+#include "text_lines.h"
 
 namespace tavik::fixtures {
 namespace {
 
+// A quoted message, and how much of a line of output it is. A quote is a
+// whole line unless the words after it say that the line goes on: "and a
+// number" (the line ends in one), "and" anything else (the line goes on
+// with what the words describe), or "..." before the next quote (the two
+// are the beginning and the end of one line).
+struct Quote {
+  enum class Rest { None, Number, Described, NextQuote };
+  std::string text;
+  Rest rest = Rest::None;
+  // The line began with the previous quote ("...").
+  bool continues_previous = false;
+};
+
 // One row of a troubleshooting table: the code spans of its first cell,
-// which one and the same run prints, each as a part of its output.
+// which one and the same run prints.
 struct QuotedRow {
   std::string document;
   std::string heading;
-  std::vector<std::string> quotes;
+  std::vector<Quote> quotes;
 };
 
 // The rows of this heading's table are messages no firmware table can
@@ -36,8 +51,14 @@ constexpr std::string_view SOURCE_CHECKED_HEADING = "## Messages that no table c
 // backticks opens a span that the next run of exactly n closes, and one
 // space is stripped from each end of a span that both begins and ends with
 // one (so ``a `b` c`` quotes backticks).
-std::vector<std::string> code_spans(std::string_view text) {
-  std::vector<std::string> spans;
+struct CodeSpan {
+  std::string text;
+  // Where the span ends in the text, its closing backticks included.
+  std::size_t end = 0;
+};
+
+std::vector<CodeSpan> code_spans(std::string_view text) {
+  std::vector<CodeSpan> spans;
   std::size_t at = 0;
   while ((at = text.find('`', at)) != std::string_view::npos) {
     const std::size_t run = text.find_first_not_of('`', at) == std::string_view::npos
@@ -55,10 +76,33 @@ std::vector<std::string> code_spans(std::string_view text) {
         span.find_first_not_of(' ') != std::string::npos) {
       span = span.substr(1, span.size() - 2);
     }
-    spans.push_back(span);
     at = close + run;
+    spans.push_back({span, at});
   }
   return spans;
+}
+
+// The quotes of a first cell, each with what the words after it say of the
+// rest of its line.
+std::vector<Quote> quotes_of(std::string_view cell) {
+  const std::vector<CodeSpan> spans = code_spans(cell);
+  std::vector<Quote> quotes;
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    Quote quote{spans[i].text};
+    quote.continues_previous = i > 0 && quotes.back().rest == Quote::Rest::NextQuote;
+    const std::size_t next = cell.find('`', spans[i].end);
+    std::string_view words = cell.substr(spans[i].end, next == std::string_view::npos ? next : next - spans[i].end);
+    words.remove_prefix(std::min(words.find_first_not_of(' '), words.size()));
+    if (words.starts_with("...") && next != std::string_view::npos) {
+      quote.rest = Quote::Rest::NextQuote;
+    } else if (words.starts_with("and a number")) {
+      quote.rest = Quote::Rest::Number;
+    } else if (words.starts_with("and ") && next == std::string_view::npos) {
+      quote.rest = Quote::Rest::Described;
+    }
+    quotes.push_back(std::move(quote));
+  }
+  return quotes;
 }
 
 // The first cell of a table row "| a | b |": the text up to the first "|"
@@ -96,18 +140,13 @@ std::vector<QuotedRow> quoted_rows(const std::string& document, std::string_view
   const std::string text(bytes->begin(), bytes->end());
   std::vector<QuotedRow> rows;
   std::string heading;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string_view line(text.data() + start, end - start);
-    start = end + 1;
+  for (const std::string& line : lines_of(text)) {
     if (line.starts_with("#")) {
       heading = line;
       continue;
     }
     if (!line.starts_with("| ") || !heading.starts_with(section)) continue;
-    auto quotes = code_spans(first_cell(line));
+    auto quotes = quotes_of(first_cell(line));
     if (!quotes.empty()) rows.push_back({document, heading, std::move(quotes)});
   }
   return rows;
@@ -122,13 +161,46 @@ std::vector<QuotedRow> all_quoted_rows() {
 
 std::string describe(const QuotedRow& row) {
   std::string text = row.document + " under \"" + row.heading + "\":";
-  for (const std::string& quote : row.quotes) text += " [" + quote + "]";
+  for (const Quote& quote : row.quotes) text += " [" + quote.text + "]";
   return text;
 }
 
-bool prints_row(const std::string& output, const QuotedRow& row) {
-  return std::ranges::all_of(row.quotes,
-                             [&](const std::string& quote) { return output.find(quote) != std::string::npos; });
+// The lines of a run's output, each without the indentation that sets off
+// a cause under its message.
+std::vector<std::string> output_lines(const std::string& output) {
+  std::vector<std::string> lines = lines_of(output);
+  for (std::string& line : lines) line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
+  return lines;
+}
+
+bool all_digits(std::string_view text) {
+  return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether `line` is the whole message that `quotes[i]` (and, for "...",
+// the quote after it) stands for.
+bool is_whole_message(const std::string& line, const std::vector<Quote>& quotes, std::size_t i) {
+  const Quote& quote = quotes[i];
+  if (!line.starts_with(quote.text)) return false;
+  const std::string_view rest = std::string_view(line).substr(quote.text.size());
+  switch (quote.rest) {
+    case Quote::Rest::None: return rest.empty();
+    case Quote::Rest::Number: return rest.starts_with(' ') && all_digits(rest.substr(1));
+    case Quote::Rest::Described: return !rest.empty();
+    case Quote::Rest::NextQuote:
+      return rest.size() > quotes[i + 1].text.size() && rest.ends_with(quotes[i + 1].text);
+  }
+  return false;
+}
+
+bool prints_row(const std::vector<std::string>& lines, const QuotedRow& row) {
+  for (std::size_t i = 0; i < row.quotes.size(); ++i) {
+    if (row.quotes[i].continues_previous) continue;
+    if (std::ranges::none_of(lines, [&](const std::string& line) { return is_whole_message(line, row.quotes, i); })) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // A machine of the sample's identity under another version, with the given
@@ -187,6 +259,13 @@ std::vector<MessageRun> message_runs() {
       {"2.7 chassis too short for its SKU, before the base board",
        Sandbox().with_firmware(machine(2, 7, {chassis_without_sku("CHASSIS-1"), system, board, end_of_table()})),
        tool({})},
+      {"report with a 2.7 chassis too short for its SKU",
+       Sandbox().with_firmware(machine(2, 7, {board, system, chassis_without_sku("CHASSIS-1"), end_of_table()})),
+       tool({"-r"})},
+      {"report with an enclosure string number naming no string",
+       Sandbox().with_firmware(machine(2, 8, {board, system, enclosure_with_bad_serial_number(), end_of_table()})),
+       tool({"-r"})},
+      {"verbose report", Sandbox().with_firmware(sample), tool({"-v", "-r"})},
       {"enclosure string number naming no string, before the base board",
        Sandbox().with_firmware(machine(2, 8, {enclosure_with_bad_serial_number(), system, board, end_of_table()})),
        tool({})},
@@ -219,6 +298,27 @@ std::vector<MessageRun> message_runs() {
   };
 }
 
+// Whether the source holds `quote` as the whole of a string literal, or as
+// its beginning or end where the quote's line goes on. The final error
+// report puts "Error: " before a failure's message, the fault exit
+// "tavik-serial: " before its diagnostic; either may stand in the source
+// with the message or without.
+bool source_prints(const std::string& source, const Quote& quote) {
+  for (const std::string_view prefix : {"", "Error: ", "tavik-serial: "}) {
+    if (!quote.text.starts_with(prefix)) continue;
+    const std::string message = quote.text.substr(prefix.size());
+    if (quote.continues_previous) {
+      if (source.find(message + "\"") != std::string::npos) return true;
+    } else if (quote.rest != Quote::Rest::None) {
+      if (source.find("\"" + message) != std::string::npos) return true;
+    } else if (source.find("\"" + message + "\"") != std::string::npos ||
+               source.find("\"" + message + "\\n\"") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
 class DocumentedMessages : public SandboxTest {};
 
 TEST_F(DocumentedMessages, EveryQuotedRowIsPrintedByARunAndEveryRunIsDocumented) {
@@ -238,10 +338,11 @@ TEST_F(DocumentedMessages, EveryQuotedRowIsPrintedByARunAndEveryRunIsDocumented)
     }
     const RunResult run = message_run.sandbox.run(message_run.argv);
     ASSERT_EQ(run.problem, "") << run;
-    const std::string output = run.out + run.err;
+    std::vector<std::string> lines = output_lines(run.out);
+    std::ranges::copy(output_lines(run.err), std::back_inserter(lines));
     bool documented = false;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (prints_row(output, rows[i])) row_printed[i] = documented = true;
+      if (prints_row(lines, rows[i])) row_printed[i] = documented = true;
     }
     EXPECT_TRUE(documented) << "no troubleshooting row quotes what this run prints:\n" << run;
   }
@@ -264,16 +365,8 @@ TEST_F(DocumentedMessages, MessagesNoTableCausesAreTheSourcesOwn) {
   for (const QuotedRow& row : all_quoted_rows()) {
     if (row.heading != SOURCE_CHECKED_HEADING) continue;
     ++checked;
-    for (const std::string& quote : row.quotes) {
-      // The final error report puts "Error: " before a failure's message,
-      // the fault exit "tavik-serial: " before its diagnostic; either may
-      // stand in the source with the message or without.
-      std::string message = quote.starts_with("Error: ") ? quote.substr(7) : quote;
-      bool found = source.find("\"" + message) != std::string::npos;
-      if (!found && message.starts_with("tavik-serial: ")) {
-        found = source.find("\"" + message.substr(14)) != std::string::npos;
-      }
-      EXPECT_TRUE(found) << "not in the source: " << describe(row);
+    for (const Quote& quote : row.quotes) {
+      EXPECT_TRUE(source_prints(source, quote)) << "not in the source as a whole message: " << describe(row);
     }
   }
   EXPECT_GT(checked, 0u) << "no table under \"" << SOURCE_CHECKED_HEADING << "\"";

@@ -8,13 +8,16 @@
 // (loader_intruder.c) replaces nettle's MD5 wherever it is loaded: the
 // same run without the capability shows that it would act.
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "capable_copy.h"
 #include "sandbox_fixture.h"
+#include "scratch_folder.h"
 
 namespace tavik::fixtures {
 namespace {
@@ -26,12 +29,48 @@ struct LoaderCase {
   std::string variable;
 };
 
-std::vector<LoaderCase> loader_cases() {
+// The intruder's two builds, copied where every user may reach them: the
+// build folder may lie below a folder that only its owner enters (a home
+// folder, /root), where an unprivileged run could not load the intruder
+// anyway, so the secure run's refusal would prove nothing, and the shell
+// that starts the capable copy would complain that it cannot preload it.
+class ReachableIntruder {
+ public:
+  ReachableIntruder() {
 #if defined(TAVIK_LOADER_INTRUDER) && defined(TAVIK_LOADER_INTRUDER_DIR)
-  return {{"LD_PRELOAD", "LD_PRELOAD=" TAVIK_LOADER_INTRUDER},
-          {"LD_LIBRARY_PATH", "LD_LIBRARY_PATH=" TAVIK_LOADER_INTRUDER_DIR}};
+    namespace fs = std::filesystem;
+    const fs::path folder = folder_.path();
+    std::error_code error;
+    fs::create_directory(folder / "path", error);
+    if (!error) fs::copy(TAVIK_LOADER_INTRUDER, folder, error);
+    if (!error) fs::copy(TAVIK_LOADER_INTRUDER_DIR, folder / "path", error);
+    for (const fs::path& path : {folder, folder / "path"}) {
+      if (!error) fs::permissions(path, fs::perms(0755), error);
+    }
+    if (error) {
+      failure_ = "copying the intruder to " + folder.string() + ": " + error.message();
+      return;
+    }
+    cases_ = {{"LD_PRELOAD", "LD_PRELOAD=" + (folder / fs::path(TAVIK_LOADER_INTRUDER).filename()).string()},
+              {"LD_LIBRARY_PATH", "LD_LIBRARY_PATH=" + (folder / "path").string()}};
+#endif
+  }
+
+  // Empty where the tool loads no shared library.
+  const std::vector<LoaderCase>& cases() const { return cases_; }
+  const std::string& failure() const { return failure_; }
+
+ private:
+  ScratchFolder folder_{"tavik-serial-intruder"};
+  std::vector<LoaderCase> cases_;
+  std::string failure_;
+};
+
+bool tool_is_static() {
+#if defined(TAVIK_LOADER_INTRUDER) && defined(TAVIK_LOADER_INTRUDER_DIR)
+  return false;
 #else
-  return {};
+  return true;
 #endif
 }
 
@@ -40,7 +79,7 @@ class LoaderEnvironment : public SandboxTest {
   void SetUp() override {
     SandboxTest::SetUp();
     if (IsSkipped()) return;
-    if (loader_cases().empty()) GTEST_SKIP() << "the tool is a static PIE: no dynamic loader reads its environment";
+    if (tool_is_static()) GTEST_SKIP() << "the tool is a static PIE: no dynamic loader reads its environment";
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer's runtime must be the first library loaded, before any preloaded one";
 #endif
@@ -52,9 +91,11 @@ TEST_F(LoaderEnvironment, CapabilityRunIgnoresPreloadAndLibraryPath) {
   const CapableCopy copy("cap_dac_read_search=ep");
   if (!copy.unavailable_reason().empty()) GTEST_SKIP() << copy.unavailable_reason();
   ASSERT_EQ(copy.failure(), "");
+  const ReachableIntruder intruder;
+  ASSERT_EQ(intruder.failure(), "");
 
   const std::string intruded = std::string(INTRUSION) + std::string(32, '0') + "\n";
-  for (const LoaderCase& c : loader_cases()) {
+  for (const LoaderCase& c : intruder.cases()) {
     // Without a privilege the loader honours the variable: the intruder acts.
     const auto plain = Sandbox().with_firmware(sample_firmware()).with_environment({c.variable}).run(tool({}));
     EXPECT_EQ(plain.out, intruded) << c.how << " in an ordinary run" << plain;

@@ -33,10 +33,21 @@ long_options=$(grep -- '^--' <<<"$options")
 zsh_offers() {
   HOME="$tree/home" timeout 30 zsh -f "$here/zsh_complete.zsh" "$zsh_folder" "$1" 2>&1
 }
+# fish loads a command's completions on first use, once it finds the
+# command on PATH, from its own folders and those that XDG_DATA_DIRS names.
+# Here XDG_DATA_DIRS is unset, as at a login, the tree stands at
+# /usr/local, where the static tarball is unpacked, and the command of
+# docs/packaging-rpm.md that gives fish the completion has run, in a
+# private mount namespace whose /etc/fish/completions is its own.
+fish_recipe=$(sed -n 's/^sudo \(ln -s .*tavik-serial\.fish .*\)$/\1/p' "$repo/docs/packaging-rpm.md")
 fish_offers() {
-  # fish loads a command's completions on first use from the folders it
-  # derives from XDG_DATA_DIRS, once it finds the command on PATH.
-  HOME="$tree/home" XDG_CONFIG_HOME="$tree/home/.config" XDG_DATA_DIRS="$tree/share" \
+  unshare --mount --propagation private -- bash -c '
+    tree=$1 recipe=$2
+    shift 2
+    mount --bind "$tree" /usr/local && mount -t tmpfs -o mode=0755 tavik-fish /etc/fish/completions &&
+      eval "$recipe" || exit 125
+    exec "$@"
+  ' bash "$tree" "$fish_recipe" env -u XDG_DATA_DIRS HOME="$tree/home" XDG_CONFIG_HOME="$tree/home/.config" \
     PATH="$binary_dir:$PATH" timeout 30 fish -c 'complete -C $argv[1]' "$1" 2>&1 | cut -f1 | LC_ALL=C sort
 }
 
@@ -44,6 +55,14 @@ for shell in zsh fish; do
   echo "== $shell completion"
   if ! command -v "$shell" >/dev/null; then
     fail "$shell completion" "$shell is not installed (Debian package $shell)"
+    continue
+  fi
+  if [[ $shell == fish ]] && ((EUID != 0)); then
+    skip_part "fish: needs root, to stand the tree at /usr/local in a private mount namespace"
+    continue
+  fi
+  if [[ $shell == fish && -z "$fish_recipe" ]]; then
+    fail "fish: docs/packaging-rpm.md shows the command that gives fish the completion"
     continue
   fi
   offers=${shell}_offers
