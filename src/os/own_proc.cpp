@@ -26,8 +26,9 @@ int open_retrying(int folder, const char* path, int flags) {
 }
 
 std::optional<std::string> read_whole(int fd) {
+  // Enough for a whole "status" in one read, and the end in the next.
   std::string text;
-  char chunk[1024];
+  char chunk[4096];
   for (;;) {
     const ssize_t got = ::read(fd, chunk, sizeof chunk);
     if (got < 0 && errno == EINTR) continue;
