@@ -132,9 +132,9 @@ extra_calls() {
 # inherited descriptors before the first read (close_range), finding which
 # user namespace it runs in before the first read (its own /proc folder,
 # opened and checked to be procfs and this process's: openat, fstatfs, a
-# statx for the mount of the folder, of "status" and of "ns/user", one read
-# of "status" and its end, getpid, the namespace's inode; two close), a
-# root run's /dev/null on standard input (close, openat), giving up
+# statx for the mount of the folder and of "ns/user", getpid and a look at
+# its own thread, the namespace's inode, close), a root run's /dev/null on
+# standard input (close, openat), giving up
 # privileges once the files are read (a root run's groups and ids, after
 # asking whether it is root; non-dumpable and no_new_privs, two prctl; the
 # capset that empties every capability set); for -r, two more result lines
@@ -147,8 +147,8 @@ within_allowance() {
     print bad ? "FAILS" : "holds" }'
 }
 
-setup_allowance="poll:1 rt_sigaction:2 close_range:1 openat:3 fstatfs:1 statx:3 read:2 getpid:1 newfstatat:1"
-setup_allowance+=" close:3 getresuid:1 setgroups:1 setresgid:1 setresuid:1 prctl:2 capset:1"
+setup_allowance="poll:1 rt_sigaction:2 close_range:1 openat:2 fstatfs:1 statx:2 getpid:1 newfstatat:2"
+setup_allowance+=" close:2 getresuid:1 setgroups:1 setresgid:1 setresuid:1 prctl:2 capset:1"
 floor_calls="$(syscall_counts "$floor" | total_calls)"
 for mode in default -r; do
   args=()

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cstring>
 #include <cstdint>
 #include <string_view>
 
@@ -80,11 +81,31 @@ OwnProcFolder::OwnProcFolder() {
   if (on_proc_file_system(folder) && mount) {
     folder_ = folder;
     mount_ = *mount;
-    const auto status = read("status");
-    if (status && innermost_pid(*status) == ::getpid()) return;
+    if (lists_own_thread() || names_this_process_in_status()) return;
   }
   (void)::close(folder);
   folder_ = -1;
+}
+
+// The folder of this process lists its main thread under the pid itself,
+// where /proc numbers pids as the process's own pid namespace does: one
+// look, cheaper than reading a file.
+bool OwnProcFolder::lists_own_thread() const {
+  char path[32];
+  const auto [end, error] = std::to_chars(path, path + sizeof path - 1, ::getpid());
+  if (error != std::errc()) return false;
+  *end = '\0';
+  char task[40] = "task/";
+  std::memcpy(task + 5, path, static_cast<std::size_t>(end - path) + 1);
+  struct stat seen = {};
+  return ::fstatat(folder_, task, &seen, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Where /proc belongs to another pid namespace (unshare --pid without a
+// /proc of its own), the last pid of the NSpid line is the process's own.
+bool OwnProcFolder::names_this_process_in_status() const {
+  const auto status = read("status");
+  return status && innermost_pid(*status) == ::getpid();
 }
 
 OwnProcFolder::~OwnProcFolder() {

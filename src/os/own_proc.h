@@ -13,8 +13,9 @@ namespace tavik {
 // about this process: whoever controls the mounts (the root of a user
 // namespace included) can lay files of their own at /proc/self, or bind
 // another process's folder there. The folder counts only when it is on a
-// proc file system and its "status" names this process (the last pid of
-// its NSpid line is getpid(), whichever pid namespace /proc belongs to).
+// proc file system and names this process: it lists the thread getpid(),
+// or, where /proc numbers the pids of another pid namespace, the last pid
+// of its status's NSpid line is getpid().
 // A file of the folder counts only on the folder's own mount, not bound
 // there from elsewhere. A root who rebuilds /proc from another process's
 // real folder of the same pid is beyond what the process can see.
@@ -37,6 +38,9 @@ class OwnProcFolder {
   bool holds(const char* name) const;
 
  private:
+  bool lists_own_thread() const;
+  bool names_this_process_in_status() const;
+
   int folder_ = -1;
   std::uint64_t mount_ = 0;
 };
