@@ -129,7 +129,12 @@ extra_calls() {
 
 # What the work needs beyond the floor's: the process set-up (one poll that
 # finds closed standard descriptors, SIGPIPE and SIGXFSZ ignored), closing
-# inherited descriptors before the first read (close_range), giving up
+# inherited descriptors before the first read (close_range), finding which
+# user namespace it runs in before the first read (its own /proc folder,
+# opened and checked to be procfs and this process's: openat, fstatfs, a
+# statx for the mount of the folder and of "ns/user", getpid and a look at
+# its own thread, the namespace's inode, close), a root run's /dev/null on
+# standard input (close, openat), giving up
 # privileges once the files are read (a root run's groups and ids, after
 # asking whether it is root; non-dumpable and no_new_privs, two prctl; the
 # capset that empties every capability set); for -r, two more result lines
@@ -137,12 +142,13 @@ extra_calls() {
 within_allowance() {
   local extra="$1" allowance="$2"
   awk -v extra="$extra" -v allowed="$allowance" 'BEGIN {
-    n = split(allowed, a, " "); for (i = 1; i <= n; i++) { split(a[i], kv, ":"); limit[kv[1]] = kv[2] }
+    n = split(allowed, a, " "); for (i = 1; i <= n; i++) { split(a[i], kv, ":"); limit[kv[1]] += kv[2] }
     n = split(extra, e, " "); for (i = 1; i <= n; i++) { split(e[i], kv, ":"); if (kv[2] > limit[kv[1]] + 0) bad = 1 }
     print bad ? "FAILS" : "holds" }'
 }
 
-setup_allowance="poll:1 rt_sigaction:2 close_range:1 getresuid:1 setgroups:1 setresgid:1 setresuid:1 prctl:2 capset:1"
+setup_allowance="poll:1 rt_sigaction:2 close_range:1 openat:2 fstatfs:1 statx:2 getpid:1 newfstatat:2"
+setup_allowance+=" close:2 getresuid:1 setgroups:1 setresgid:1 setresuid:1 prctl:2 capset:1"
 floor_calls="$(syscall_counts "$floor" | total_calls)"
 for mode in default -r; do
   args=()

@@ -96,17 +96,25 @@ finish() {
   return 0
 }
 
+# "${as_nobody[@]}" [-G GROUP]... -- COMMAND...: runs COMMAND as
+# nobody:nogroup, with the supplementary groups given and no other. Needs
+# root. runuser gives up root's capabilities before it executes COMMAND, so
+# the exec itself is refused what nobody may not run or read; util-linux
+# setpriv --reuid keeps them until the execve, and through it nobody could
+# start a binary that only root and a group may run.
+as_nobody=(runuser -u nobody -g nogroup)
+
 # with_tables TABLES [--as-nobody] COMMAND...: runs COMMAND in a private
 # mount namespace whose /sys/firmware/dmi/tables holds the two files of the
 # folder TABLES (smbios_entry_point and DMI) as root-only files (0400), as
-# the kernel publishes them; --as-nobody runs it as nobody:nogroup with no
-# supplementary group. Only that namespace sees the mount. Needs root.
-# Returns COMMAND's status, or 125 when the tables could not be set up.
+# the kernel publishes them; --as-nobody runs it as nobody:nogroup
+# (as_nobody). Only that namespace sees the mount. Needs root. Returns
+# COMMAND's status, or 125 when the tables could not be set up.
 with_tables() {
   local tables=$1 as_user=()
   shift
   if [[ $1 == --as-nobody ]]; then
-    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+    as_user=("${as_nobody[@]}" --)
     shift
   fi
   unshare --mount --propagation private -- bash -c '

@@ -13,6 +13,7 @@
 #include "os/fault_exit.h"
 #include "os/inherited_descriptors.h"
 #include "os/privileges.h"
+#include "os/standard_input.h"
 #include "smbios/entry_point.h"
 #include "smbios/table_file.h"
 
@@ -47,8 +48,10 @@ std::expected<FirmwareTables, ErrorChain> read_firmware(const FirmwareFiles& fil
 // bytes that anyone who controls the firmware (or the files) chose, and
 // reads the world-readable online CPU list, so it runs with none, and as
 // root no longer (os/privileges.h). Before the first read, every
-// descriptor the caller left open is closed: the run then holds only what
-// it opens itself.
+// descriptor the caller left open is closed, what root means here is
+// settled (a user namespace may make the host's root look like anyone),
+// and a privileged run puts /dev/null on its standard input: the run then
+// holds only what it opens itself.
 template <typename Mode>
 std::expected<void, ErrorChain> run_on_tables(const Options& options, const FirmwareFiles& files, Mode mode) {
   if (auto installed = install_log(options.verbose); !installed) {
@@ -56,9 +59,14 @@ std::expected<void, ErrorChain> run_on_tables(const Options& options, const Firm
     exit_with_fault("Must not fail: " + installed.error().message());
   }
   if (auto closed = close_inherited_descriptors(); !closed) return std::unexpected(std::move(closed.error()));
+  const auto plan = plan_privilege_drop();
+  if (!plan) return std::unexpected(plan.error());
+  if (plan->privileged) {
+    if (auto detached = detach_standard_input(); !detached) return std::unexpected(std::move(detached.error()));
+  }
   const auto tables = read_firmware(files);
   if (!tables) return std::unexpected(tables.error());
-  if (auto dropped = drop_privileges(); !dropped) return std::unexpected(std::move(dropped.error()));
+  if (auto dropped = drop_privileges(*plan); !dropped) return std::unexpected(std::move(dropped.error()));
   return mode(tables->entry_point, tables->table.bytes());
 }
 

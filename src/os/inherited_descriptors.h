@@ -15,7 +15,9 @@ namespace tavik {
 // stay usable while the untrusted table is decoded. One close_range call;
 // where the kernel or a filter refuses it, the descriptors that
 // /proc/self/fd lists are closed one by one. Fails with "Unable to close
-// inherited descriptors" over close_range's error only when neither works.
+// inherited descriptors" over close_range's error when neither works: the
+// listing cannot be opened or read to its end, is not the process's own
+// /proc, or leaves out a descriptor the process can see it holds.
 std::expected<void, ErrorChain> close_inherited_descriptors();
 
 }  // namespace tavik

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <utility>
 #include <optional>
 
 #include "os/user_namespace.h"
@@ -109,58 +110,84 @@ PermissionRefusal explain_permission_refusal() {
   return PermissionRefusal::Raised;
 }
 
-// One step of leaving root: a call that changes groups or ids, the map its
-// ids belong to and the message of its failure.
+// The ids a run leaves root for, and what its user namespace shows.
+struct Leaving {
+  uid_t uid;
+  gid_t gid;
+  const OutsideView& outside;
+};
+
+// One step of leaving root: a call that changes groups or ids, and the
+// message of its failure.
 struct IdChange {
-  int (*change)();
-  IdMap map;
+  int (*change)(const Leaving&);
   const char* failure;
 };
 
-int drop_supplementary_groups() { return ::setgroups(0, nullptr); }
-int take_unprivileged_group() {
-  return ::setresgid(UNPRIVILEGED_GID, UNPRIVILEGED_GID, UNPRIVILEGED_GID);
-}
-int take_unprivileged_user() { return ::setresuid(UNPRIVILEGED_UID, UNPRIVILEGED_UID, UNPRIVILEGED_UID); }
+int drop_supplementary_groups(const Leaving&) { return ::setgroups(0, nullptr); }
+int take_unprivileged_group(const Leaving& to) { return ::setresgid(to.gid, to.gid, to.gid); }
+int take_unprivileged_user(const Leaving& to) { return ::setresuid(to.uid, to.uid, to.uid); }
 
 // Groups first, then the group id, then the user id: each needs a
 // privilege that the next step gives up.
 constexpr IdChange LEAVING_ROOT[] = {
-    {drop_supplementary_groups, IdMap::Groups, "Unable to drop supplementary groups"},
-    {take_unprivileged_group, IdMap::Groups, "Unable to drop the group id"},
-    {take_unprivileged_user, IdMap::Users, "Unable to drop the user id"},
+    {drop_supplementary_groups, "Unable to drop supplementary groups"},
+    {take_unprivileged_group, "Unable to drop the group id"},
+    {take_unprivileged_user, "Unable to drop the user id"},
 };
 
 // Whether a refusal of `step` (errno `error`) leaves nothing that the run
 // was not started with, so that it may go on with its ids as they are:
-// - EINVAL, an id that the user namespace does not map, but only where the
-//   namespace's own map shows that none of its ids is the root outside it;
-//   the same error in the first namespace, or from a namespace that maps
-//   root onto root, comes from something else and keeps the host's root;
+// - EINVAL, an id that the user namespace does not map, but only outside
+//   the first namespace and where its maps show that none of the ids is
+//   the root outside it; the same error in the first namespace comes from
+//   something else and keeps the host's root;
 // - EPERM from setgroups where the namespace locks the groups (a rootless
-//   container): they are the groups of the user who made it.
+//   container) and none of them may be the outside root: they are the
+//   groups of the user who made it.
 // Any other EPERM is explained by the capability sets (leave_root).
-bool refusal_keeps_ids_as_started(const IdChange& step, int error) {
-  if (error == EINVAL) return !namespace_may_hold_outside_root(step.map);
+bool refusal_keeps_ids_as_started(const IdChange& step, int error, const OutsideView& outside) {
+  if (error == EINVAL) return !outside.first_namespace && !outside.may_be_root();
   if (error != EPERM) return false;
-  return step.change == drop_supplementary_groups && supplementary_groups_locked();
+  return step.change == drop_supplementary_groups && !outside.groups_may_be_root && supplementary_groups_locked();
+}
+
+// Where the ids go. In the first namespace: 65534, which owns nothing that
+// matters. In another: an id that maps onto an ordinary user outside, as
+// "nobody" may itself map onto the outside root. A namespace with no such
+// id keeps the ids of a root that is not the outside root (the root of a
+// rootless container mapping its user alone), and ends the run of one that
+// may be.
+using Destination = std::optional<std::pair<uid_t, gid_t>>;
+std::expected<Destination, ErrorChain> destination(const OutsideView& outside) {
+  if (outside.first_namespace) return std::pair{UNPRIVILEGED_UID, UNPRIVILEGED_GID};
+  if (outside.unprivileged_uid && outside.unprivileged_gid) {
+    return std::pair{*outside.unprivileged_uid, *outside.unprivileged_gid};
+  }
+  if (!outside.may_be_root()) return std::nullopt;
+  return std::unexpected(ErrorChain::from_message(
+      "Unable to drop root: the user namespace maps no id onto an unprivileged user outside it"));
 }
 
 // Root in the first user namespace owns every root file whatever its
 // capabilities, and an exec would hand it every capability again; 65534
 // owns nothing that matters. An EPERM that no namespace explains either
-// leaves the ids of a root never given CAP_SETUID nor CAP_SETGID, or is
+// leaves the ids of a root never given CAP_SETUID nor CAP_SETGID (in the
+// first namespace, or in one where no id is the outside root), or is
 // asked again once a permitted capability is raised, or ends the run.
-std::expected<void, ErrorChain> leave_root() {
+std::expected<void, ErrorChain> leave_root(const PrivilegePlan& plan) {
+  if (!plan.destination) return {};
+  const OutsideView& outside = plan.outside;
+  const Leaving to{plan.destination->first, plan.destination->second, outside};
   for (const IdChange& step : LEAVING_ROOT) {
-    if (step.change() == 0) continue;
+    if (step.change(to) == 0) continue;
     int error = errno;
-    if (refusal_keeps_ids_as_started(step, error)) continue;
+    if (refusal_keeps_ids_as_started(step, error, outside)) continue;
     if (error == EPERM) {
       const PermissionRefusal refused = explain_permission_refusal();
-      if (refused == PermissionRefusal::NeverGiven) continue;
+      if (refused == PermissionRefusal::NeverGiven && !outside.may_be_root()) continue;
       if (refused == PermissionRefusal::Raised) {
-        if (step.change() == 0) continue;
+        if (step.change(to) == 0) continue;
         error = errno;
       }
     }
@@ -198,13 +225,25 @@ std::expected<void, ErrorChain> forbid_privilege_gains(bool root) {
 
 }  // namespace
 
-std::expected<void, ErrorChain> drop_privileges() {
-  const bool root = runs_as_root();
-  if (root) {
-    if (auto left = leave_root(); !left) return left;
+std::expected<PrivilegePlan, ErrorChain> plan_privilege_drop() {
+  PrivilegePlan plan;
+  plan.outside = view_from_outside();
+  plan.root = runs_as_root() || plan.outside.may_be_root();
+  plan.privileged = plan.root || may_hold_capabilities();
+  if (plan.root) {
+    auto to = destination(plan.outside);
+    if (!to) return std::unexpected(std::move(to.error()));
+    plan.destination = *to;
   }
-  if (auto kept = keep_memory_private(root); !kept) return kept;
-  if (auto forbidden = forbid_privilege_gains(root); !forbidden) return forbidden;
+  return plan;
+}
+
+std::expected<void, ErrorChain> drop_privileges(const PrivilegePlan& plan) {
+  if (plan.root) {
+    if (auto left = leave_root(plan); !left) return left;
+  }
+  if (auto kept = keep_memory_private(plan.root); !kept) return kept;
+  if (auto forbidden = forbid_privilege_gains(plan.root); !forbidden) return forbidden;
   return drop_all_capabilities();
 }
 

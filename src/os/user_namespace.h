@@ -3,21 +3,42 @@
 
 #pragma once
 
+#include <sys/types.h>
+
+#include <optional>
+
 namespace tavik {
 
-// Which of the two id maps of a user namespace.
-enum class IdMap { Users, Groups };
+// How the ids of the process stand against the root of the user namespace
+// around its own, as the process's own /proc (os/own_proc.h) shows them.
+// In a user namespace other than the first, an id that looks ordinary may
+// be the outside root (a namespace made by root with `--uid 1000`, or with
+// no map at all), and the ids "nobody" may map onto it. Only the namespace
+// that made this one can be seen: a namespace nested deeper cannot see
+// through its parent to the host.
+struct OutsideView {
+  // True in the first user namespace, whose ids are the host's own, and
+  // where /proc cannot show the namespace (absent, not procfs, another
+  // process's): the process then judges by its ids alone, as root can
+  // hide /proc only from itself.
+  bool first_namespace = true;
+  // Outside the first namespace: some user or group id (real, effective or
+  // saved) maps onto the outside 0, or is not mapped (the map says nothing
+  // about it).
+  bool ids_may_be_root = false;
+  // The same for a supplementary group. One that is not mapped counts as
+  // the outside root unless an ordinary user made the namespace: such a
+  // user has only their own groups to bring.
+  bool groups_may_be_root = false;
+  // Ids of this namespace that map onto a non-zero outside id: 65534 where
+  // it does, else the lowest such id; nullopt where none does.
+  std::optional<uid_t> unprivileged_uid;
+  std::optional<gid_t> unprivileged_gid;
 
-// Whether the user namespace of the process may hold the root of the
-// namespace around it: true when /proc/self/uid_map (or gid_map) maps the
-// outside id 0 onto some id here, as the first namespace and one that maps
-// root onto root both do, and true too when the map cannot be read from a
-// real /proc (the process cannot tell). False only where the kernel's own
-// map shows that no id here is the outside root, as in a rootless
-// container. The outside is the namespace that made this one: a namespace
-// nested in a rootless one, mapping root onto that one's root, counts as
-// holding root, and its run refuses rather than guess.
-bool namespace_may_hold_outside_root(IdMap map);
+  bool may_be_root() const { return !first_namespace && (ids_may_be_root || groups_may_be_root); }
+};
+
+OutsideView view_from_outside();
 
 // Whether the user namespace forbids setgroups to everyone in it, root
 // included (/proc/self/setgroups says "deny"): an unprivileged user who

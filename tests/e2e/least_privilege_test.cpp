@@ -15,6 +15,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -97,8 +98,17 @@ std::string memory_as_seen_by(uid_t uid, pid_t pid) {
 struct Seen {
   Credentials credentials;
   std::string descriptors;
+  std::string standard_input;
   std::optional<std::string> memory;
 };
+
+// What descriptor 0 of the process is open on.
+std::string standard_input_of(pid_t pid) {
+  const std::string link = "/proc/" + std::to_string(pid) + "/fd/0";
+  char target[4096];
+  const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+  return length < 0 ? "?" : std::string(target, static_cast<std::size_t>(length));
+}
 
 // "id\tid\tid\tid", as a status line shows one id in all four places.
 std::string four_times(unsigned id) {
@@ -123,8 +133,12 @@ std::vector<ModeCase> every_reading_mode() {
 std::string refusal(const std::string& message, const std::string& cause) {
   return "Error: " + message + "\n\nCaused by:\n    " + cause + "\n";
 }
+std::string refusal(const std::string& message) { return "Error: " + message + "\n"; }
 constexpr char NOT_PERMITTED[] = "Operation not permitted (os error 1)";
 constexpr char INVALID[] = "Invalid argument (os error 22)";
+constexpr char NOT_IMPLEMENTED[] = "Function not implemented (os error 38)";
+constexpr char NO_UNPRIVILEGED_ID[] =
+    "Unable to drop root: the user namespace maps no id onto an unprivileged user outside it";
 
 // The ids a run that answers decodes with. The status line ends each
 // group with a space.
@@ -179,7 +193,8 @@ void expect_situation(const Situation& situation, bool host_root) {
     const auto run = sandbox.with_stdout(Stream::FullPipe)
                          .while_running([&](pid_t pid) {
                            if (!wait_until_sleeping_in(pid, {SYS_write})) return;
-                           seen = Seen{credentials_of(pid), open_descriptors(pid), std::nullopt};
+                           seen = Seen{credentials_of(pid), open_descriptors(pid), standard_input_of(pid),
+                                       std::nullopt};
                            if (host_root) seen->memory = memory_as_seen_by(situation.prober, pid);
                          })
                          .run(argv);
@@ -197,6 +212,9 @@ void expect_situation(const Situation& situation, bool host_root) {
     EXPECT_EQ(seen->credentials.ambient, NO_CAPABILITIES) << context;
     EXPECT_EQ(seen->credentials.no_new_privs, "1") << context;
     EXPECT_EQ(seen->descriptors, "0 1 2") << context;
+    // The sandbox starts every run on /dev/null; a privileged run puts it
+    // back where its caller handed it anything else.
+    EXPECT_EQ(seen->standard_input, "/dev/null") << context;
     if (host_root) {
       EXPECT_EQ(seen->memory, "refused") << context << ": memory opened by uid " << situation.prober;
     }
@@ -255,18 +273,30 @@ std::vector<Situation> situations(const CapableCopy& plain, const CapableCopy& c
     sandbox.in_user_namespace();
     return tool(arguments);
   };
+  // Root handing over a root-owned file open for writing on descriptor 7,
+  // close_range refused, and an empty tmpfs mounted over `mount_point` (a
+  // shell's path: $$ is the tool's pid) in a mount namespace of its own.
+  const auto descriptor_7_under_tmpfs = [&plain](std::string mount_point) {
+    return [&plain, mount_point](Sandbox& sandbox, const std::vector<std::string>& arguments) {
+      sandbox.with_refused_system_call(SYS_close_range, ENOSYS);
+      return through(sandbox,
+                     {"/usr/bin/unshare", "--mount", "--", "/bin/sh", "-c",
+                      "mount -t tmpfs none " + mount_point + "; exec 7<>" + std::string(SANDBOX_TABLE_PATH) +
+                          "; exec \"$0\" \"$@\""},
+                     plain, arguments);
+    };
+  };
   std::vector<Situation> rows = {
       {"root of a user namespace of the test's own user", own_namespace,
        host_root ? std::nullopt : std::optional(Answers{own_uid, own_gid, own_groups}),
-       refusal("Unable to drop the group id", INVALID)},
+       refusal(NO_UNPRIVILEGED_ID)},
       {"the same with capset refused",
        [own_namespace](Sandbox& sandbox, const std::vector<std::string>& arguments) {
          sandbox.with_refused_system_call(SYS_capset, EPERM);
          return own_namespace(sandbox, arguments);
        },
        std::nullopt,
-       host_root ? refusal("Unable to drop the group id", INVALID)
-                 : refusal("Unable to drop capabilities", NOT_PERMITTED)},
+       host_root ? refusal(NO_UNPRIVILEGED_ID) : refusal("Unable to drop capabilities", NOT_PERMITTED)},
   };
   if (!host_root) return rows;
 
@@ -303,7 +333,44 @@ std::vector<Situation> situations(const CapableCopy& plain, const CapableCopy& c
        [&plain](Sandbox& sandbox, const std::vector<std::string>& arguments) {
          return through(sandbox, {"/usr/bin/unshare", "--user", "--map-root-user", "--"}, plain, arguments);
        },
-       std::nullopt, refusal("Unable to drop the group id", INVALID)},
+       std::nullopt, refusal(NO_UNPRIVILEGED_ID)},
+      {"root in a user namespace that maps nothing (a bare unshare --user)",
+       [&plain](Sandbox& sandbox, const std::vector<std::string>& arguments) {
+         return through(sandbox, {"/usr/bin/unshare", "--user", "--"}, plain, arguments);
+       },
+       std::nullopt, refusal(NO_UNPRIVILEGED_ID)},
+      {"root seen as uid 1000 of a namespace that maps it alone (as bubblewrap --uid 1000 starts it)",
+       [&plain](Sandbox& sandbox, const std::vector<std::string>& arguments) {
+         return through(sandbox, {"/usr/bin/unshare", "--user", "--map-user=1000", "--map-group=1000", "--"}, plain,
+                        arguments);
+       },
+       std::nullopt, refusal(NO_UNPRIVILEGED_ID)},
+      {"root of a namespace of uid 1000 that maps nobody onto the outside root",
+       [](Sandbox& sandbox, const std::vector<std::string>& arguments) {
+         const std::string map = "0 1000 1\n65534 0 1\n";
+         sandbox.in_user_namespace({map, map, "allow", 0, 0});
+         return tool(arguments);
+       },
+       Answers{LOGIN_UID, LOGIN_GID, ""}},
+      {"root's groups 0, 6 and 27 kept by a namespace that denies setgroups, as its uid 1000",
+       [](Sandbox& sandbox, const std::vector<std::string>& arguments) {
+         const std::string map = "1000 1000 1\n";
+         sandbox.with_groups({0, 6, 27}).in_user_namespace({map, map, "deny", 1000, 1000});
+         return tool(arguments);
+       },
+       std::nullopt, refusal("Unable to drop supplementary groups", NOT_PERMITTED)},
+      {"root of a namespace mapping root onto root, allowing setgroups, its maps forged on a tmpfs over /proc",
+       [&plain](Sandbox& sandbox, const std::vector<std::string>& arguments) {
+         // Every file the tool may ask, as a namespace of uid 1000 would
+         // show them, on a file system that is not procfs.
+         const std::string forged =
+             "mount -t tmpfs none /proc; mkdir /proc/self; cd /proc/self; "
+             "printf 'Name:\\tsh\\nNSpid:\\t%s\\n' $$ >status; echo '0 1000 1' >uid_map; "
+             "echo '0 1000 1' >gid_map; echo allow >setgroups; cd /; exec \"$0\" \"$@\"";
+         sandbox.in_user_namespace({"0 0 1\n", "0 0 1\n", "allow", 0, 0});
+         return through(sandbox, {"/usr/bin/unshare", "--mount", "--", "/bin/sh", "-c", forged}, plain, arguments);
+       },
+       std::nullopt, refusal("Unable to drop the group id", INVALID), NOBODY_UID, NEEDS_NO_PROC},
       {"root in the first namespace, setresgid answering EINVAL",
        [](Sandbox& sandbox, const std::vector<std::string>& arguments) {
          sandbox.with_refused_system_call(SYS_setresgid, EINVAL);
@@ -333,16 +400,23 @@ std::vector<Situation> situations(const CapableCopy& plain, const CapableCopy& c
          return through_shell(sandbox, "exec 7<>" + std::string(SANDBOX_TABLE_PATH), plain, arguments);
        },
        Answers{NOBODY_UID, NOBODY_GID, ""}},
-      {"the same where close_range is refused and /proc is a tmpfs",
+      {"the same where close_range and getdents64 are refused (a filter)",
        [&plain](Sandbox& sandbox, const std::vector<std::string>& arguments) {
-         sandbox.with_refused_system_call(SYS_close_range, ENOSYS);
-         return through(sandbox,
-                        {"/usr/bin/unshare", "--mount", "--", "/bin/sh", "-c",
-                         "mount -t tmpfs none /proc; exec 7<>" + std::string(SANDBOX_TABLE_PATH) +
-                             "; exec \"$0\" \"$@\""},
-                        plain, arguments);
+         sandbox.with_refused_system_call(SYS_close_range, ENOSYS).with_refused_system_call(SYS_getdents64, EPERM);
+         return through_shell(sandbox, "exec 7<>" + std::string(SANDBOX_TABLE_PATH), plain, arguments);
        },
-       std::nullopt, refusal("Unable to close inherited descriptors", "Function not implemented (os error 38)"),
+       std::nullopt, refusal("Unable to close inherited descriptors", NOT_IMPLEMENTED)},
+      {"the same where close_range is refused and an empty tmpfs lies over /proc/self/fd",
+       descriptor_7_under_tmpfs("/proc/$$/fd"), std::nullopt,
+       refusal("Unable to close inherited descriptors", NOT_IMPLEMENTED)},
+      {"root handed a root-only file on standard input",
+       [&plain, root_only_tables](Sandbox& sandbox, const std::vector<std::string>& arguments) {
+         root_only_tables(sandbox);
+         return through_shell(sandbox, "exec 0<" + std::string(SANDBOX_TABLE_PATH), plain, arguments);
+       },
+       Answers{NOBODY_UID, NOBODY_GID, ""}},
+      {"the same where close_range is refused and /proc is a tmpfs", descriptor_7_under_tmpfs("/proc"), std::nullopt,
+       refusal("Unable to close inherited descriptors", NOT_IMPLEMENTED),
        NOBODY_UID, NEEDS_NO_PROC},
       {"root of a rootless container (unshare --user --map-root-user by uid 1000)",
        [&plain](Sandbox& sandbox, const std::vector<std::string>& arguments) {
@@ -376,6 +450,22 @@ std::vector<Situation> situations(const CapableCopy& plain, const CapableCopy& c
          return capable.run_by_path(sandbox, arguments);
        },
        std::nullopt, refusal("Unable to drop capabilities", NOT_PERMITTED)},
+      {"nobody through the file capability, PR_SET_DUMPABLE refused",
+       [&capable, root_only_tables](Sandbox& sandbox, const std::vector<std::string>& arguments) {
+         root_only_tables(sandbox)
+             .as_user(NOBODY_UID, NOBODY_GID)
+             .with_refused_system_call(SYS_prctl, PR_SET_DUMPABLE, EPERM);
+         return capable.run_by_path(sandbox, arguments);
+       },
+       std::nullopt, refusal("Unable to make the process non-dumpable", NOT_PERMITTED)},
+      {"nobody through the file capability, PR_SET_NO_NEW_PRIVS refused",
+       [&capable, root_only_tables](Sandbox& sandbox, const std::vector<std::string>& arguments) {
+         root_only_tables(sandbox)
+             .as_user(NOBODY_UID, NOBODY_GID)
+             .with_refused_system_call(SYS_prctl, PR_SET_NO_NEW_PRIVS, EPERM);
+         return capable.run_by_path(sandbox, arguments);
+       },
+       std::nullopt, refusal("Unable to drop the right to gain privileges", NOT_PERMITTED)},
       {"uid 1000 with CAP_DAC_READ_SEARCH in its ambient set",
        [&plain, root_only_tables](Sandbox& sandbox, const std::vector<std::string>& arguments) {
          root_only_tables(sandbox);

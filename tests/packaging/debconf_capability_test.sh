@@ -15,6 +15,9 @@
 # - no on reconfigure: all of it undone but the group, which removal keeps
 #   too; purge removes the group and the answer.
 #
+# - under the administrator's own override (root root 0755 or 4755), yes
+#   grants nothing and the postinst says why.
+#
 #   bash tests/packaging/debconf_capability_test.sh PACKAGE.deb
 #
 # Needs root and a machine without tavik-serial installed; runs the
@@ -51,6 +54,8 @@ answer() {
 }
 purge() {
   dpkg --purge tavik-serial >/dev/null 2>&1
+  # An administrator's override that a failed check left behind.
+  dpkg-statoverride --remove "$binary" >/dev/null 2>&1
   # Answers given ahead of an install that never happened.
   echo PURGE | debconf-communicate tavik-serial >/dev/null 2>&1
 }
@@ -80,8 +85,7 @@ run_as() {
   case $1 in
     root) run_with_tables root "$sample_tables" "$binary" ;;
     nobody) run_with_tables nobody "$sample_tables" "$binary" ;;
-    member) run_with_tables root "$sample_tables" \
-      setpriv --reuid=nobody --regid=nogroup --groups="$group" -- "$binary" ;;
+    member) run_with_tables root "$sample_tables" "${as_nobody[@]}" -G "$group" -- "$binary" ;;
   esac
 }
 refused="Error: Can't open $tables_dir/smbios_entry_point
@@ -113,14 +117,13 @@ else
   fail "$group is a system group" "$(getent group "$group")"
 fi
 expect_equal "a member of $group gets root's answer" "$root_answer" "$(run_as member)"
-# Asked of the kernel's permission check (access(2)), which the mode
-# answers: some virtual machines' kernels run a binary for any user
-# whatever its execute bits.
+# Whether nobody, with these runuser options, may execute the binary: its
+# version line needs no table.
 may_run() {
-  setpriv --reuid=nobody --regid=nogroup "$@" -- test -x "$binary" && echo yes || echo no
+  "${as_nobody[@]}" "$@" -- "$binary" -V >/dev/null 2>&1 && echo yes || echo no
 }
 expect_equal "nobody outside $group may not run it, a member may" "no yes" \
-  "$(may_run --clear-groups) $(may_run --groups="$group")"
+  "$(may_run) $(may_run -G "$group")"
 expect_success "dpkg -i again (an upgrade unpacks the binary anew)" dpkg -i "$deb"
 expect_equal "the upgrade keeps it granted" "$granted" "$(state)"
 
@@ -141,5 +144,26 @@ expect_success "dpkg --purge" dpkg --purge tavik-serial
 expect_equal "purged: no statoverride, no group" "statoverride: 
 group: " "$(state_without_file)"
 expect_equal "purged: debconf forgot the answer" "" "$(debconf-get-selections 2>/dev/null | grep -F "$question")"
+
+# The administrator's own override, world-executable or set-user-ID: the
+# answer yes grants nothing on it, says why, and nobody stays refused.
+for mode in 755 4755; do
+  override="root root $mode $binary"
+  dpkg-statoverride --add root root "$mode" "$binary"
+  answer yes
+  output=$(dpkg -i "$deb" 2>&1)
+  expect_equal "dpkg -i under the administrator's override $mode, answer yes" 0 "$?"
+  expect_equal "override $mode: nothing granted" "file: root root $mode
+capability: 
+statoverride: $override" "$(state | sed -n 1,3p)"
+  if grep -qF "$capability is not granted" <<<"$output"; then
+    pass "override $mode: the postinst says why it did not grant"
+  else
+    fail "override $mode: the postinst says why it did not grant" "$output"
+  fi
+  expect_equal "override $mode: nobody gets the documented permission error" "$refused" "$(run_as nobody)"
+  expect_success "override $mode: dpkg --purge" dpkg --purge tavik-serial
+  dpkg-statoverride --remove "$binary"
+done
 
 finish

@@ -10,6 +10,9 @@
 // library.
 
 #include <csignal>
+#include <cstddef>
+#include <limits>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,14 +43,19 @@ void run_tool_writing_through(void (*fault)()) {
   (void)tavik::tool_main(2, argv, tavik::FIRMWARE_FILES, output);
 }
 
+// The allocation function, reached through a pointer that the compiler
+// must load at run time: it cannot know what is called, so it can neither
+// drop the call (as it may drop a new-expression whose storage is never
+// used) nor assume how it ends.
+void* (*volatile allocate)(std::size_t) = &::operator new;
+
 TEST(RuntimeFaults, ExhaustedMemoryEndsWithStatus101) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reports an allocation this large itself";
 #endif
-  // The largest size a vector of bytes accepts: no allocator can give it.
   EXPECT_EXIT(run_tool_writing_through([] {
-                std::vector<char> bytes;
-                bytes.reserve(bytes.max_size());
+                // More than any address space holds.
+                (void)allocate(std::numeric_limits<std::size_t>::max() / 2);
               }),
               ::testing::ExitedWithCode(101), "^tavik-serial: out of memory\n$");
 }

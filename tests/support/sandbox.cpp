@@ -396,8 +396,18 @@ Sandbox& Sandbox::in_user_namespace() {
   return *this;
 }
 
+Sandbox& Sandbox::in_user_namespace(IdMaps maps) {
+  mapped_namespace_ = std::move(maps);
+  return *this;
+}
+
 Sandbox& Sandbox::with_refused_system_call(long number, int error) {
-  refused_call_ = std::pair{number, error};
+  refused_calls_.push_back({number, error, std::nullopt});
+  return *this;
+}
+
+Sandbox& Sandbox::with_refused_system_call(long number, std::uint32_t first_argument, int error) {
+  refused_calls_.push_back({number, error, first_argument});
   return *this;
 }
 
@@ -501,11 +511,21 @@ RunResult Sandbox::start(const std::vector<std::string>* argv) const {
   plan.uid_map = uid_map.c_str();
   plan.gid_map = gid_map.c_str();
   plan.own_user_namespace = own_user_namespace_;
-  plan.empty_bounding_set = empty_bounding_set_;
-  if (refused_call_) {
-    plan.refused_call = refused_call_->first;
-    plan.refused_error = refused_call_->second;
+  if (mapped_namespace_) {
+    plan.mapped_uid_map = mapped_namespace_->uid_map.c_str();
+    plan.mapped_gid_map = mapped_namespace_->gid_map.c_str();
+    plan.mapped_setgroups = mapped_namespace_->setgroups.c_str();
+    plan.mapped_uid = mapped_namespace_->uid;
+    plan.mapped_gid = mapped_namespace_->gid;
   }
+  plan.empty_bounding_set = empty_bounding_set_;
+  std::vector<ChildPlan::RefusedCall> refused_calls;
+  for (const RefusedCall& call : refused_calls_) {
+    refused_calls.push_back(
+        {call.number, call.error, call.first_argument.has_value(), call.first_argument.value_or(0)});
+  }
+  plan.refused_calls = refused_calls.data();
+  plan.refused_call_count = refused_calls.size();
   plan.make_tables_directory =
       entry_point_.kind != PlannedFile::Kind::Absent || table_.kind != PlannedFile::Kind::Absent;
   plan.files[0] = child_file(SANDBOX_ENTRY_POINT_PATH, entry_point_);

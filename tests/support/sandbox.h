@@ -75,6 +75,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -172,6 +173,18 @@ class Sandbox {
   // other id exists there, and the supplementary groups, whatever the test
   // process had, cannot be changed.
   Sandbox& in_user_namespace();
+  // Runs the program in a user namespace of its own with these maps,
+  // written from outside as its maker would, as user and group `uid` and
+  // `gid` of it. Its files are laid out first, as the test process's user.
+  // Needs a root test process.
+  struct IdMaps {
+    std::string uid_map;    // "0 1000 1\n65534 0 1\n": lines of /proc/PID/uid_map
+    std::string gid_map;
+    std::string setgroups;  // "allow" or "deny"
+    uid_t uid = 0;
+    gid_t gid = 0;
+  };
+  Sandbox& in_user_namespace(IdMaps maps);
   // Runs the program as root (the test process's ids) with an empty
   // capability bounding set: uid 0 with no capability, as a container
   // started with every capability dropped. Needs a root test process.
@@ -180,8 +193,11 @@ class Sandbox {
   // program fail with `error`, through a seccomp filter set up before the
   // user switch (so that a file capability still applies to the program);
   // the sandbox's own steps after it must not need that call. Not where
-  // the tool runs under an emulator, which implements no seccomp.
+  // the tool runs under an emulator, which implements no seccomp. Each
+  // call adds one; the second form refuses only the calls whose first
+  // argument is `first_argument` (prctl's option, say).
   Sandbox& with_refused_system_call(long number, int error);
+  Sandbox& with_refused_system_call(long number, std::uint32_t first_argument, int error);
   // Sets a resource limit of the program (RLIMIT_NOFILE, RLIMIT_AS, ...),
   // soft and hard alike.
   Sandbox& with_limit(int resource, rlim_t value);
@@ -229,8 +245,14 @@ class Sandbox {
   bool stdin_closed_ = false;
   bool stdin_path_only_ = false;
   bool own_user_namespace_ = false;
+  std::optional<IdMaps> mapped_namespace_;
   bool empty_bounding_set_ = false;
-  std::optional<std::pair<long, int>> refused_call_;  // number, error
+  struct RefusedCall {
+    long number;
+    int error;
+    std::optional<std::uint32_t> first_argument;
+  };
+  std::vector<RefusedCall> refused_calls_;
   Stream stdout_ = Stream::Captured;
   Stream stderr_ = Stream::Captured;
   std::vector<std::string> environment_;

@@ -16,6 +16,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -44,8 +45,8 @@ bool write_all_bytes(int fd, const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
-bool write_text_file(const char* path, const char* text) {
-  const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+bool write_text_file_at(int folder, const char* path, const char* text) {
+  const int fd = ::openat(folder, path, O_WRONLY | O_CLOEXEC);
   if (fd < 0) return false;
   std::size_t length = 0;
   while (text[length] != '\0') ++length;
@@ -53,6 +54,8 @@ bool write_text_file(const char* path, const char* text) {
   ::close(fd);
   return written;
 }
+
+bool write_text_file(const char* path, const char* text) { return write_text_file_at(AT_FDCWD, path, text); }
 
 // The program under test must start as a user's shell would start it: no
 // blocked signals and no ignored ones inherited from the test process (an
@@ -158,6 +161,42 @@ void set_groups(const ChildPlan& plan) {
   if (::setgroups(plan.group_count, plan.groups) != 0) fail(plan, SetupStep::SetGroups, errno);
 }
 
+// A namespace's maps can only be written with a capability in the
+// namespace around it, so a helper forked beforehand, still there, writes
+// them into the child's own /proc folder once the child has unshared.
+void enter_mapped_user_namespace(const ChildPlan& plan) {
+  if (plan.mapped_uid_map == nullptr) return;
+  const int folder = ::open("/proc/self", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int unshared[2];
+  if (folder < 0 || ::pipe2(unshared, O_CLOEXEC) != 0) fail(plan, SetupStep::EnterMappedNamespace, errno);
+  const pid_t writer = ::fork();
+  if (writer < 0) fail(plan, SetupStep::EnterMappedNamespace, errno);
+  if (writer == 0) {
+    ::close(unshared[1]);
+    char go = 0;
+    const bool written = ::read(unshared[0], &go, 1) == 1 &&
+                         write_text_file_at(folder, "setgroups", plan.mapped_setgroups) &&
+                         write_text_file_at(folder, "uid_map", plan.mapped_uid_map) &&
+                         write_text_file_at(folder, "gid_map", plan.mapped_gid_map);
+    ::_exit(written ? 0 : 1);
+  }
+  ::close(unshared[0]);
+  const bool entered = ::unshare(CLONE_NEWUSER) == 0;
+  const int error = errno;
+  if (entered) (void)::write(unshared[1], "+", 1);
+  ::close(unshared[1]);
+  ::close(folder);
+  int status = 0;
+  while (::waitpid(writer, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!entered) fail(plan, SetupStep::EnterMappedNamespace, error);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail(plan, SetupStep::MapUser, NO_ERROR_NUMBER);
+  if (::setresgid(plan.mapped_gid, plan.mapped_gid, plan.mapped_gid) != 0 ||
+      ::setresuid(plan.mapped_uid, plan.mapped_uid, plan.mapped_uid) != 0) {
+    fail(plan, SetupStep::EnterMappedNamespace, errno);
+  }
+}
+
 // The architecture whose system call numbers the filter compares; 0 where
 // this file does not know it.
 #if defined(__x86_64__)
@@ -170,26 +209,33 @@ constexpr std::uint32_t FILTERED_ARCHITECTURE = AUDIT_ARCH_I386;
 constexpr std::uint32_t FILTERED_ARCHITECTURE = 0;
 #endif
 
-// A seccomp filter: the one call fails with the error, without running;
-// every other call, and any call of another architecture, runs. Installed
-// while the child still has CAP_SYS_ADMIN, so no_new_privs is not needed
-// and a file capability still applies at the exec.
-void refuse_system_call(const ChildPlan& plan) {
-  if (plan.refused_call < 0) return;
-  if (FILTERED_ARCHITECTURE == 0) fail(plan, SetupStep::RefuseSystemCall, ENOSYS);
-  sock_filter program[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, FILTERED_ARCHITECTURE, 1, 0),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(plan.refused_call), 0, 1),
-      BPF_STMT(BPF_RET | BPF_K,
-               SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(plan.refused_error) & SECCOMP_RET_DATA)),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  const sock_fprog filter{static_cast<unsigned short>(sizeof program / sizeof program[0]), program};
-  if (::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter, 0, 0) != 0) {
-    fail(plan, SetupStep::RefuseSystemCall, errno);
+// A seccomp filter for each refused call: that call (with that first
+// argument, where one is given) fails with its error, without running;
+// every other call, and any call of another architecture, runs. The
+// strictest answer of all filters wins. Installed while the child still
+// has CAP_SYS_ADMIN, so no_new_privs is not needed and a file capability
+// still applies at the exec.
+void refuse_system_calls(const ChildPlan& plan) {
+  for (std::size_t i = 0; i < plan.refused_call_count; ++i) {
+    const ChildPlan::RefusedCall& call = plan.refused_calls[i];
+    if (FILTERED_ARCHITECTURE == 0) fail(plan, SetupStep::RefuseSystemCall, ENOSYS);
+    // Without an argument to match, both branches of its test go on.
+    const std::uint8_t argument_differs = call.matches_argument ? 1 : 0;
+    sock_filter program[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, FILTERED_ARCHITECTURE, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(call.number), 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call.argument, 0, argument_differs),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(call.error) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog filter{static_cast<unsigned short>(sizeof program / sizeof program[0]), program};
+    if (::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter, 0, 0) != 0) {
+      fail(plan, SetupStep::RefuseSystemCall, errno);
+    }
   }
 }
 
@@ -249,6 +295,7 @@ std::string_view setup_step_text(SetupStep step) {
     case SetupStep::BindDevice: return "bind a device over a firmware file";
     case SetupStep::SetUpStreams: return "set up the standard streams";
     case SetupStep::SetGroups: return "set the supplementary groups";
+    case SetupStep::EnterMappedNamespace: return "enter a user namespace with the given maps";
     case SetupStep::RefuseSystemCall: return "refuse a system call (seccomp filter)";
     case SetupStep::SwitchUser: return "switch to the requested user";
     case SetupStep::SetLimit: return "set a resource limit";
@@ -265,7 +312,8 @@ void run_sandbox_child(const ChildPlan& plan) {
   lay_out_tables(plan);
   set_up_streams(plan);
   set_groups(plan);
-  refuse_system_call(plan);
+  enter_mapped_user_namespace(plan);
+  refuse_system_calls(plan);
   switch_user(plan);
   set_limits(plan);
   empty_bounding_set(plan);

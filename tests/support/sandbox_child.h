@@ -44,10 +44,27 @@ struct ChildPlan {
   // Descriptors to place on 0, 1 and 2; -1 leaves that descriptor closed.
   int stdio_sources[3] = {-1, -1, -1};
 
-  // A system call that the program may not make: a seccomp filter makes it
-  // fail with `refused_error`. -1 for none.
-  long refused_call = -1;
-  int refused_error = 0;
+  // System calls that the program may not make: a seccomp filter for each
+  // makes it fail with `error`, where its first argument is `argument`
+  // (any first argument unless `matches_argument`).
+  struct RefusedCall {
+    long number = -1;
+    int error = 0;
+    bool matches_argument = false;
+    std::uint32_t argument = 0;
+  };
+  const RefusedCall* refused_calls = nullptr;
+  std::size_t refused_call_count = 0;
+
+  // When set, after the groups: the child enters a user namespace of its
+  // own, a helper it forked before writes these maps (and "allow" or "deny"
+  // to setgroups) from outside, and the child takes `mapped_uid` and
+  // `mapped_gid` of that namespace.
+  const char* mapped_uid_map = nullptr;
+  const char* mapped_gid_map = nullptr;
+  const char* mapped_setgroups = nullptr;
+  uid_t mapped_uid = 0;
+  gid_t mapped_gid = 0;
 
   // Supplementary groups to set; nullptr leaves them as they are.
   const gid_t* groups = nullptr;
@@ -95,6 +112,7 @@ enum class SetupStep : int {
   BindDevice,
   SetUpStreams,
   SetGroups,
+  EnterMappedNamespace,
   RefuseSystemCall,
   SwitchUser,
   SetLimit,
