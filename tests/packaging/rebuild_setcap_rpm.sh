@@ -6,5 +6,7 @@
 #
 #   rebuild_setcap_rpm.sh TOPDIR PACKAGER SOURCE_RPM
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/release-artefacts.sh"
 rm -rf "$1"
-exec rpmbuild --rebuild --nodeps --with setcap --define "_topdir $1" --define "packager $2" "$3"
+exec rpmbuild --rebuild --nodeps --with setcap --define "_topdir $1" --define "packager $2" \
+  "${rpmbuild_reproducible_options[@]}" "$3"
