@@ -20,12 +20,6 @@ build_preset() {
 test_preset() {
   local status=0
   (cd "$presets_repo" && ctest --preset "$@") || status=$?
-  local log="$presets_repo/build/$1/Testing/Temporary/LastTest.log"
-  if [[ -f "$log" ]]; then
-    # GoogleTest writes "FILE:LINE: Skipped" and the reason on the next
-    # line; the script checks write a SKIP line.
-    { grep -h -A1 ': Skipped$' "$log" | grep -vE ': Skipped$|^--$'; grep -hE '^ *SKIP:? ' "$log"; } |
-      sed 's/^ *//' | sort | uniq -c | sed 's/^/skipped: /' || true
-  fi
+  bash "$presets_repo/tests/skip_reasons.sh" "$presets_repo/build/$1/Testing/Temporary/LastTest.log"
   return "$status"
 }
