@@ -18,7 +18,8 @@
 #                            collection (ansible-galaxy): reprotest,
 #                            SHA256SUMS, rpmlint, install and run cycles,
 #                            the build --with setcap and the tests its
-#                            %check ran, and none built with --nocheck
+#                            %check ran, none built with --nocheck, the
+#                            debug source package
 #   packaging-install-tree   this build's install tree, its bill of
 #   packaging-bill-of-materials  materials
 #
@@ -191,6 +192,10 @@ packaging_check(rpm-reproducible rpm
   "${tavik_rpm_build}" "out/*")
 packaging_check(rpm-checksums rpm bash "${tavik_packaging_checks}/checksums_test.sh" "${tavik_rpm_out}")
 packaging_check(rpm-rpmlint rpm bash "${tavik_packaging_checks}/rpmlint_test.sh" "${tavik_rpm_out}")
+
+# The RPM as Fedora and EL build it, with its debug source package.
+packaging_check(rpm-debugsource tarball bash "${tavik_packaging_checks}/rpm_debugsource_test.sh"
+  "${tavik_release_tarball}" "${tavik_artefacts}/rpm/debugsource")
 
 # One SHA256SUMS over every artefact, the Debian packages included.
 set(tavik_release_folders "${tavik_rpm_out}" "${tavik_artefacts}/deb-amd64/packages")

@@ -54,7 +54,7 @@ for target in $(release_targets); do
   [[ "$target" == "$native" ]] || toolchain=(-DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/toolchains/$target-linux-gnu.cmake")
   echo "== $name"
   SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$commit_time} \
-    cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVIK_STATIC_PIE=ON \
+    cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVIK_STATIC_PIE=ON -DTAVIK_REPRODUCIBLE_PATHS=ON \
     "${toolchain[@]}" >/dev/null
   SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$commit_time} cmake --build "$build"
   cmake --install "$build" --prefix "$stage" --strip >/dev/null

@@ -13,7 +13,9 @@
 #   bash scripts/make-rpms.sh OUTPUT_DIR [TARBALL] [-- RPMBUILD_OPTIONS...]
 #
 # Without TARBALL the release tarball of HEAD is made in OUTPUT_DIR first.
-# RPMBUILD_OPTIONS go to every rpmbuild (for example --with setcap).
+# RPMBUILD_OPTIONS go to every rpmbuild (for example --with setcap), after
+# the project's reproducible-build settings (rpmbuild_reproducible_options),
+# which they may override.
 # TAVIK_RELEASE_TARGETS names the architectures (default: this machine's
 # and aarch64, the latter when the cross toolchain is installed).
 #
@@ -71,7 +73,8 @@ for target in $(release_targets); do
   echo "== rpmbuild ${what[*]} $*"
   # Exactly the documented command (docs/packaging-rpm.md), but for the
   # folders: the packages are those a user's `rpmbuild -ta` gives.
-  "${in_fixed_topdir[@]}" rpmbuild "${what[@]}" --nodeps --define "_topdir $fixed_topdir" "$@" \
+  "${in_fixed_topdir[@]}" rpmbuild "${what[@]}" --nodeps --define "_topdir $fixed_topdir" \
+    "${rpmbuild_reproducible_options[@]}" "$@" \
     "$fixed_topdir/SOURCES/$(basename "$tarball")"
   # The package and its debug information package.
   cp "$topdir"/RPMS/*/tavik-serial-*"$version"-*.rpm "$output_dir/"

@@ -44,3 +44,14 @@ release_targets() {
     uname -m
   fi
 }
+
+# The project's reproducible-build settings for rpmbuild, as options: every
+# time stamp in the packages is the date of the recipe's latest %changelog
+# entry, and the build host is no real machine's name. They belong to the
+# builder, not to the recipe, which a distribution builds with its own.
+rpmbuild_reproducible_options=(
+  --define "_buildhost reproducible.tavik-serial.example"
+  --define "source_date_epoch_from_changelog 1"
+  --define "use_source_date_epoch_as_buildtime 1"
+  --define "clamp_mtime_to_source_date_epoch 1"
+)

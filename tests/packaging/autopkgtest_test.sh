@@ -37,6 +37,7 @@ else
   fail "autopkgtest passes" "$(cat "$output/log")"
 fi
 grep -hE '^(ok|FAIL|SKIP) ' "$output"/out/*-stdout 2>/dev/null | sed 's/^/       /'
+expect_autopkgtest_ran_all "$output/out"
 expect_success "dpkg --purge tavik-serial" dpkg --purge tavik-serial
 expect_equal "purged: nothing of the package left" "" \
   "$(ls /usr/bin/tavik-serial /var/lib/dpkg/info/tavik-serial.* /usr/share/doc/tavik-serial 2>/dev/null)"

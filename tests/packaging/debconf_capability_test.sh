@@ -13,8 +13,11 @@
 #   group reads the root-only tables and gets root's answer, any other user
 #   may not even run the binary. An upgrade keeps all of it;
 # - no on reconfigure: all of it undone but the group, which removal keeps
-#   too; purge removes the group and the answer.
-#
+#   too; purge removes the group and the answer;
+# - the priority it is asked at, seen through the teletype frontend: not
+#   asked at debconf's default priority, asked at medium;
+# - a non-system group tavik-serial that the administrator made: used, and
+#   kept on purge;
 # - under the administrator's own override (root root 0755 or 4755), yes
 #   grants nothing and the postinst says why.
 #
@@ -165,5 +168,37 @@ statoverride: $override" "$(state | sed -n 1,3p)"
   expect_success "override $mode: dpkg --purge" dpkg --purge tavik-serial
   dpkg-statoverride --remove "$binary"
 done
+
+# The priority of the question, seen as an administrator sees it: debconf's
+# teletype frontend prints each question it asks and reads the answer from
+# its input. At debconf's default priority, high, an install goes on
+# without asking (the default answer, no, is the safe one); at medium the
+# question is asked and the answer typed is carried out.
+question_text="Should members of the group $group read the firmware tables?"
+install_asked_at() {
+  printf '%s\n' "$2" | DEBIAN_FRONTEND=teletype DEBIAN_PRIORITY=$1 dpkg -i "$deb" 2>&1
+}
+output=$(install_asked_at high yes)
+expect_equal "at the default priority, high: not asked" "0" "$(grep -cF "$question_text" <<<"$output")"
+expect_equal "at high: nothing granted" "$not_granted" "$(state)"
+purge
+output=$(install_asked_at medium yes)
+expect_equal "at medium: asked once" "1" "$(grep -cF "$question_text" <<<"$output")"
+expect_equal "at medium: the answer yes is carried out" "$granted" "$(state)"
+purge
+
+# A group of the same name that the administrator made, no system group:
+# the install takes it as it is rather than fail in addgroup, and purge
+# leaves it, as it is not the package's.
+remove_own_group() { getent group "$group" >/dev/null && groupdel "$group"; }
+trap 'purge; remove_own_group' EXIT
+groupadd "$group"
+answer yes
+expect_success "dpkg -i, answer yes, a non-system group $group already there" dpkg -i "$deb"
+expect_equal "granted to the existing group" "$granted" "$(state)"
+expect_success "dpkg --purge" dpkg --purge tavik-serial
+expect_equal "purged: the administrator's group kept" "statoverride: 
+group: $group" "$(state_without_file)"
+remove_own_group
 
 finish

@@ -47,7 +47,8 @@ expect_equal "Debian copyright: Upstream-Contact" "$maintainer" "$(field Upstrea
 expect_equal "Debian copyright: Source" "$homepage" "$(field Source "$debian/copyright")"
 expect_equal "static PIE's copyright: Upstream-Contact" "$maintainer" \
   "$(field Upstream-Contact "$repo/packaging/static-pie.copyright")"
-expect_equal "Debian upstream metadata: Contact" "$maintainer" "$(field Contact "$debian/upstream/metadata")"
+expect_equal "Debian upstream metadata: Bug-Submit, the maintainers' address" "mailto:$(sed -E 's/.*<(.*)>/\1/' <<<"$maintainer")" \
+  "$(field Bug-Submit "$debian/upstream/metadata")"
 expect_equal "Debian upstream metadata: Documentation" "$homepage" "$(field Documentation "$debian/upstream/metadata")"
 expect_equal "Debian watch file: the home page's releases" "${homepage}releases/" \
   "$(first_line '^https?://' "$debian/watch" | cut -d' ' -f1)"

@@ -6,12 +6,19 @@
 source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
 
 # expect_lintian_clean NAME DEB [LINTIAN OPTIONS...]: lintian reports no
-# error and no warning on DEB. Notes at info level are shown but do not
-# count. lintian's own remark that it runs as root is no finding.
+# error and no warning on DEB (judge_lintian_report).
 expect_lintian_clean() {
-  local name=$1 deb=$2 report
+  local name=$1 deb=$2
   shift 2
-  report=$(lintian --fail-on none "$@" "$deb" 2>&1 | grep -v 'running with root privileges')
+  judge_lintian_report "$name" "$(lintian --fail-on none "$@" "$deb" 2>&1)"
+}
+
+# judge_lintian_report NAME REPORT: lintian's REPORT holds no error and no
+# warning. Notes at info level are shown but do not count. lintian's own
+# remark that it runs as root is no finding.
+judge_lintian_report() {
+  local name=$1 report
+  report=$(grep -v 'running with root privileges' <<<"$2")
   if grep -qE '^[EW]: ' <<<"$report"; then
     fail "$name" "$report"
   else
@@ -19,6 +26,16 @@ expect_lintian_clean() {
     [[ -n "$report" ]] && printf '%s\n' "$report" | sed 's/^/       /'
   fi
   return 0
+}
+
+# expect_autopkgtest_ran_all OUTPUT_DIR: every test of debian/tests/control
+# passed in the autopkgtest run that wrote OUTPUT_DIR; none was skipped,
+# which a skippable test may be where the testbed cannot run it.
+expect_autopkgtest_ran_all() {
+  local summary
+  summary=$(cat "$1/summary" 2>/dev/null)
+  expect_equal "autopkgtest: every test ran and passed" "firmware-tables PASS
+installed-files PASS" "$(awk '{ print $1, $2 }' <<<"$summary")"
 }
 
 # run_with_tables USER TABLES BINARY ARGS...: runs BINARY as USER (root or

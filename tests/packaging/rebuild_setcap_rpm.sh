@@ -7,7 +7,8 @@
 #
 #   rebuild_setcap_rpm.sh TOPDIR PACKAGER SOURCE_RPM
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/release-artefacts.sh"
 rm -rf "$1"
 mkdir -p "$1"
-rpmbuild --rebuild --nodeps --with setcap --define "_topdir $1" --define "packager $2" "$3" 2>&1 |
-  tee "$1/rpmbuild.log"
+rpmbuild --rebuild --nodeps --with setcap --define "_topdir $1" --define "packager $2" \
+  "${rpmbuild_reproducible_options[@]}" "$3" 2>&1 | tee "$1/rpmbuild.log"

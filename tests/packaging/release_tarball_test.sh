@@ -13,8 +13,8 @@
 #   bash tests/packaging/release_tarball_test.sh TARBALL CHECKOUT_BUILD_DIR
 #
 # TARBALL is made by scripts/make-release-tarball.sh; CHECKOUT_BUILD_DIR is
-# a release build (CMAKE_BUILD_TYPE=Release) of a checkout of the commit it
-# names, made with the same toolchain.
+# a build of the preset release of a checkout of the commit it names, made
+# with the same toolchain.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/lib.sh"
@@ -33,9 +33,11 @@ sources="$work/${top%/}"
 [[ ! -e "$sources/.git" ]] && pass "the tarball holds no git history" ||
   fail "the tarball holds no git history"
 
-# release_build SOURCES BUILD: prints the configure step's output.
+# release_build SOURCES BUILD: prints the configure step's output. The
+# release presets' options: linked static, paths mapped, so that the binary
+# may be compared with theirs.
 release_build() {
-  cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVIK_STATIC_PIE=ON 2>&1 &&
+  cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVIK_STATIC_PIE=ON -DTAVIK_REPRODUCIBLE_PATHS=ON 2>&1 &&
     cmake --build "$2" >/dev/null 2>&1
 }
 
