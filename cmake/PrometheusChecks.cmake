@@ -3,6 +3,10 @@
 # The Prometheus textfile export, checks labelled prometheus of the release
 # build (tests/prometheus; what they check: docs/testing.md):
 #   prometheus-units     the installed service and timer, by systemd-analyze
+#                        and setting by setting
+#   prometheus-writer    the installed writer with a stand-in tool, byte for
+#                        byte, and the folders it refuses
+#   prometheus-writer-race  a racing exporter user against the writer
 #   prometheus-textfile  the service's command against Debian's
 #                        prometheus-node-exporter on 127.0.0.1, scraped
 #
@@ -20,6 +24,9 @@ if(CMAKE_CROSSCOMPILING OR NOT TAVIK_INSTALL_PROMETHEUS_EXPORT)
 endif()
 
 add_test(NAME prometheus-units COMMAND bash "${tavik_prometheus_checks}/units_test.sh" "${CMAKE_BINARY_DIR}")
+add_test(NAME prometheus-writer COMMAND bash "${tavik_prometheus_checks}/writer_test.sh" "${CMAKE_BINARY_DIR}")
+add_test(NAME prometheus-writer-race COMMAND bash "${tavik_prometheus_checks}/writer_race_test.sh" "${CMAKE_BINARY_DIR}")
 add_test(NAME prometheus-textfile
   COMMAND bash "${tavik_prometheus_checks}/textfile_test.sh" "${CMAKE_BINARY_DIR}" "${TAVIK_SMBIOS_DUMPS_DIR}")
-set_tests_properties(prometheus-units prometheus-textfile PROPERTIES LABELS prometheus SKIP_RETURN_CODE 77)
+set_tests_properties(prometheus-units prometheus-writer prometheus-writer-race prometheus-textfile
+  PROPERTIES LABELS prometheus SKIP_RETURN_CODE 77)

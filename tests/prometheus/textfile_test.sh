@@ -82,6 +82,12 @@ if ! start_exporter; then
   exit
 fi
 
+# The commands (for sh -c, as root in a private mount namespace) that
+# give the textfile directory a parent that only root can change, as
+# `dpkg-statoverride --update --add root root 0755 /var/lib/prometheus`
+# does on a real machine; $2 is the textfile directory.
+root_owned_home='mount -t tmpfs -o mode=0755 tavik-prometheus-home "${2%/*}" && mkdir -m 0755 "$2"'
+
 # escape TEXT: TEXT as the exposition format writes a label value.
 escape() {
   local text=${1//\\/\\\\}
@@ -113,7 +119,7 @@ check_export() {
   local name=$1 tables=$2 writer_status=$3 started finished scrape metrics=$textfile/tavik-serial.prom
   capture "$work/tool" with_tables "$tables" "$prefix/bin/tavik-serial" -r
   started=$(date +%s)
-  capture "$work/writer" with_tables "$tables" sh -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"' \
+  capture "$work/writer" with_tables "$tables" sh -c "$root_owned_home"' && mount --bind "$1" "$2" && shift 2 && exec "$@"' \
     sh "$textfile" "$textfile_dir" "${service_command[@]}"
   finished=$(date +%s)
   expect_equal "$name: the service's command exits $writer_status" "$writer_status" "$(cat "$work/writer.status")"
@@ -151,22 +157,29 @@ check_export() {
   expect_equal "$name: nothing else in the textfile directory" "tavik-serial.prom" "$(ls -A "$textfile")"
 }
 
+# Debian's /var/lib/prometheus, the exporter user's home, belongs to that
+# user, who could swap the textfile directory for a folder of its own: the
+# service's command refuses it, changing nothing.
+capture "$work/stock" with_tables "$complete" sh -c "$root_owned_home"' && chown "$3" "${2%/*}" &&
+  mount --bind "$1" "$2" && shift 3 && exec "$@"' sh "$textfile" "$textfile_dir" "$exporter_group" "${service_command[@]}"
+expect_equal "the exporter user's home as Debian has it: refused, exits 3, nothing written" "3" \
+  "$(cat "$work/stock.status")$(ls -A "$textfile")"
 check_export "complete identity" "$complete" 0
 check_export "truncated table, after a good run" "$truncated" 1
 # A directory that takes no more bytes (a full disk): the old file must
 # go, so that no series outlives the run, and the command says so.
 # Inside the namespace, a full tmpfs of one page stands in for the
 # textfile directory, holding an old file and a filler.
-capture "$work/full" with_tables "$complete" sh -c '
-  directory=$1
-  shift
+capture "$work/full" with_tables "$complete" sh -c "$root_owned_home"' &&
+  directory=$2
+  shift 2
   mount -t tmpfs -o size=4k tavik-full "$directory" &&
     echo "tavik_serial_success 1" >"$directory/tavik-serial.prom" &&
     { dd if=/dev/zero of="$directory/filler" bs=1k 2>/dev/null; true; } || exit 125
   "$@"
   echo "status $?"
   ls -A "$directory"
-' sh "$textfile_dir" "${service_command[@]}"
+' sh "$textfile" "$textfile_dir" "${service_command[@]}"
 expect_equal "full directory: exits 2, the old file removed, only the filler left" "status 2"$'\n'"filler" \
   "$(cat "$work/full.out")"
 
