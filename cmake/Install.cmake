@@ -12,6 +12,7 @@
 #   share/doc/tavik-serial/troubleshooting.md
 #   share/doc/tavik-serial/tavik-serial.spdx.json  (static PIE; BillOfMaterials.cmake)
 #   libexec/tavik-serial/prometheus-textfile      (TAVIK_INSTALL_PROMETHEUS_EXPORT)
+#   share/tavik-serial/prometheus/tavik-serial.rules.yml  (TAVIK_INSTALL_PROMETHEUS_EXPORT)
 #   lib/systemd/system/tavik-serial-prometheus.{service,timer}  (TAVIK_SYSTEMD_UNIT_DIR; /usr/lib under /usr)
 include(GNUInstallDirs)
 
@@ -86,7 +87,8 @@ endif()
 install(FILES "${CMAKE_SOURCE_DIR}/docs/troubleshooting.md" DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT Runtime)
 include(cmake/BillOfMaterials.cmake)
 # The Prometheus textfile export: a writer that turns the report into
-# metrics, and the service and timer that run it, which no package enables.
+# metrics, the service and timer that run it, which no package enables,
+# and the rules that find the fleet's problems in what it exports.
 # The units name the writer by its absolute path, so only an install whose
 # prefix is where the files will stay asks for them (the packages and the
 # release preset); a tree unpacked under any prefix (the static tarballs)
@@ -108,6 +110,10 @@ if(TAVIK_INSTALL_PROMETHEUS_EXPORT)
   install(TARGETS prometheus-textfile RUNTIME DESTINATION "${CMAKE_INSTALL_LIBEXECDIR}/tavik-serial"
           COMPONENT Runtime)
   install(SCRIPT cmake/InstallPrometheusExport.cmake COMPONENT Runtime)
+  # The rules for the Prometheus servers that scrape the export; their one
+  # copy is the Ansible collection's, which hands them to servers too.
+  install(FILES "${CMAKE_SOURCE_DIR}/ansible_collections/tavik_serial/fleet/files/tavik-serial.rules.yml"
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/tavik-serial/prometheus" COMPONENT Runtime)
 endif()
 if(TAVIK_INSTALL_SETCAP)
   install(CODE "

@@ -7,6 +7,7 @@
 #   prometheus-writer    the installed writer with a stand-in tool, byte for
 #                        byte, and the folders it refuses
 #   prometheus-writer-race  a racing exporter user against the writer
+#   prometheus-rules     the shipped rules, by promtool check and test rules
 #   prometheus-textfile  the service's command against Debian's
 #                        prometheus-node-exporter on 127.0.0.1, scraped
 #
@@ -26,7 +27,8 @@ endif()
 add_test(NAME prometheus-units COMMAND bash "${tavik_prometheus_checks}/units_test.sh" "${CMAKE_BINARY_DIR}")
 add_test(NAME prometheus-writer COMMAND bash "${tavik_prometheus_checks}/writer_test.sh" "${CMAKE_BINARY_DIR}")
 add_test(NAME prometheus-writer-race COMMAND bash "${tavik_prometheus_checks}/writer_race_test.sh" "${CMAKE_BINARY_DIR}")
+add_test(NAME prometheus-rules COMMAND bash "${tavik_prometheus_checks}/rules_test.sh" "${CMAKE_BINARY_DIR}")
 add_test(NAME prometheus-textfile
   COMMAND bash "${tavik_prometheus_checks}/textfile_test.sh" "${CMAKE_BINARY_DIR}" "${TAVIK_SMBIOS_DUMPS_DIR}")
-set_tests_properties(prometheus-units prometheus-writer prometheus-writer-race prometheus-textfile
+set_tests_properties(prometheus-units prometheus-writer prometheus-writer-race prometheus-rules prometheus-textfile
   PROPERTIES LABELS prometheus SKIP_RETURN_CODE 77)

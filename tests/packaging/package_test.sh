@@ -57,14 +57,14 @@ expect_equal "control files" "./config ./control ./md5sums ./postinst ./postrm .
 
 files=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv | awk '{print $1, $2, $6}' | LC_ALL=C sort -k3)
 expected_files="drwxr-xr-x root/root ./
-drwxr-xr-x root/root ./lib/
-drwxr-xr-x root/root ./lib/systemd/
-drwxr-xr-x root/root ./lib/systemd/system/
--rw-r--r-- root/root ./lib/systemd/system/tavik-serial-prometheus.service
--rw-r--r-- root/root ./lib/systemd/system/tavik-serial-prometheus.timer
 drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
 -rwxr-xr-x root/root ./usr/bin/tavik-serial
+drwxr-xr-x root/root ./usr/lib/
+drwxr-xr-x root/root ./usr/lib/systemd/
+drwxr-xr-x root/root ./usr/lib/systemd/system/
+-rw-r--r-- root/root ./usr/lib/systemd/system/tavik-serial-prometheus.service
+-rw-r--r-- root/root ./usr/lib/systemd/system/tavik-serial-prometheus.timer
 drwxr-xr-x root/root ./usr/libexec/
 drwxr-xr-x root/root ./usr/libexec/tavik-serial/
 -rwxr-xr-x root/root ./usr/libexec/tavik-serial/prometheus-textfile
@@ -86,6 +86,9 @@ drwxr-xr-x root/root ./usr/share/lintian/overrides/
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/tavik-serial.1.gz
+drwxr-xr-x root/root ./usr/share/tavik-serial/
+drwxr-xr-x root/root ./usr/share/tavik-serial/prometheus/
+-rw-r--r-- root/root ./usr/share/tavik-serial/prometheus/tavik-serial.rules.yml
 drwxr-xr-x root/root ./usr/share/zsh/
 drwxr-xr-x root/root ./usr/share/zsh/vendor-completions/
 -rw-r--r-- root/root ./usr/share/zsh/vendor-completions/_tavik-serial

@@ -11,6 +11,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
 textfile_dir=/var/lib/prometheus/node-exporter
 exporter_group=prometheus
 
+# The shipped rules: the one copy in the repository (in the Ansible
+# collection, which hands it to Prometheus servers), and where an install
+# puts it, under the prefix.
+repository_rules="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/ansible_collections/tavik_serial/fleet/files/tavik-serial.rules.yml"
+rules_file=share/tavik-serial/prometheus/tavik-serial.rules.yml
+
 # install_scratch_prefix: installs the build under $work/prefix, where the
 # writer names the installed binary and the service the installed writer;
 # sets prefix, unit_dir and writer.
