@@ -56,15 +56,17 @@ expect_equal "control files" "./config ./control ./md5sums ./postinst ./postrm .
   "$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -v '^\./$' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
 
 files=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv | awk '{print $1, $2, $6}' | LC_ALL=C sort -k3)
+# Built on Debian 12, whose dh_installsystemd takes units from
+# /lib/systemd/system alone (debian/rules).
 expected_files="drwxr-xr-x root/root ./
+drwxr-xr-x root/root ./lib/
+drwxr-xr-x root/root ./lib/systemd/
+drwxr-xr-x root/root ./lib/systemd/system/
+-rw-r--r-- root/root ./lib/systemd/system/tavik-serial-prometheus.service
+-rw-r--r-- root/root ./lib/systemd/system/tavik-serial-prometheus.timer
 drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
 -rwxr-xr-x root/root ./usr/bin/tavik-serial
-drwxr-xr-x root/root ./usr/lib/
-drwxr-xr-x root/root ./usr/lib/systemd/
-drwxr-xr-x root/root ./usr/lib/systemd/system/
--rw-r--r-- root/root ./usr/lib/systemd/system/tavik-serial-prometheus.service
--rw-r--r-- root/root ./usr/lib/systemd/system/tavik-serial-prometheus.timer
 drwxr-xr-x root/root ./usr/libexec/
 drwxr-xr-x root/root ./usr/libexec/tavik-serial/
 -rwxr-xr-x root/root ./usr/libexec/tavik-serial/prometheus-textfile
