@@ -10,11 +10,14 @@
 #   prometheus-rules     the shipped rules, by promtool check and test rules
 #   prometheus-textfile  the service's command against Debian's
 #                        prometheus-node-exporter on 127.0.0.1, scraped
+#   prometheus-server    Debian's prometheus with the shipped rules, scraping
+#                        nine exporters of real machines' exports
 #
 #   ctest --preset prometheus
 #
-# They install this build into a scratch prefix; the second needs root and
-# starts an exporter of its own on a port of 9190-9199.
+# They install this build into a scratch prefix; the writer, race, textfile
+# and server checks need root, and the last two start exporters and a
+# server of their own on ports of 9190-9199 (the server check takes all ten).
 set(tavik_prometheus_checks "${PROJECT_SOURCE_DIR}/tests/prometheus")
 
 if(CMAKE_CROSSCOMPILING OR NOT TAVIK_INSTALL_PROMETHEUS_EXPORT)
@@ -30,5 +33,9 @@ add_test(NAME prometheus-writer-race COMMAND bash "${tavik_prometheus_checks}/wr
 add_test(NAME prometheus-rules COMMAND bash "${tavik_prometheus_checks}/rules_test.sh" "${CMAKE_BINARY_DIR}")
 add_test(NAME prometheus-textfile
   COMMAND bash "${tavik_prometheus_checks}/textfile_test.sh" "${CMAKE_BINARY_DIR}" "${TAVIK_SMBIOS_DUMPS_DIR}")
+add_test(NAME prometheus-server
+  COMMAND bash "${tavik_prometheus_checks}/server_test.sh" "${CMAKE_BINARY_DIR}" "${TAVIK_SMBIOS_DUMPS_DIR}")
 set_tests_properties(prometheus-units prometheus-writer prometheus-writer-race prometheus-rules prometheus-textfile
-  PROPERTIES LABELS prometheus SKIP_RETURN_CODE 77)
+  prometheus-server PROPERTIES LABELS prometheus SKIP_RETURN_CODE 77)
+# The two that bind ports of the same range never run at once.
+set_tests_properties(prometheus-textfile prometheus-server PROPERTIES RESOURCE_LOCK tavik-prometheus-ports)
