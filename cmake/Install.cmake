@@ -12,7 +12,8 @@
 #   share/doc/tavik-serial/troubleshooting.md
 #   share/doc/tavik-serial/tavik-serial.spdx.json  (static PIE; BillOfMaterials.cmake)
 #   libexec/tavik-serial/prometheus-textfile      (TAVIK_INSTALL_PROMETHEUS_EXPORT)
-#   lib/systemd/system/tavik-serial-prometheus.{service,timer}  (TAVIK_SYSTEMD_UNIT_DIR)
+#   share/tavik-serial/prometheus/tavik-serial.rules.yml  (TAVIK_INSTALL_PROMETHEUS_EXPORT)
+#   lib/systemd/system/tavik-serial-prometheus.{service,timer}  (TAVIK_SYSTEMD_UNIT_DIR; /usr/lib under /usr)
 include(GNUInstallDirs)
 
 option(TAVIK_INSTALL_SETCAP
@@ -86,26 +87,33 @@ endif()
 install(FILES "${CMAKE_SOURCE_DIR}/docs/troubleshooting.md" DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT Runtime)
 include(cmake/BillOfMaterials.cmake)
 # The Prometheus textfile export: a writer that turns the report into
-# metrics, and the service and timer that run it, which no package enables.
+# metrics, the service and timer that run it, which no package enables,
+# and the rules that find the fleet's problems in what it exports.
 # The units name the writer by its absolute path, so only an install whose
 # prefix is where the files will stay asks for them (the packages and the
 # release preset); a tree unpacked under any prefix (the static tarballs)
 # leaves them out.
 option(TAVIK_INSTALL_PROMETHEUS_EXPORT
   "Install the Prometheus textfile export: its writer, service and timer" OFF)
-# Where the distribution keeps its packages' units: /lib/systemd/system on
-# Debian 12, %{_unitdir} (/usr/lib/systemd/system) on the RPM distributions.
+# Where the distribution keeps its packages' units: under the prefix /usr,
+# /usr/lib/systemd/system, where Debian and the RPM distributions
+# (%{_unitdir}) both look.
 set(TAVIK_SYSTEMD_UNIT_DIR "lib/systemd/system"
     CACHE STRING "Folder of the systemd units, under the install prefix unless absolute")
 if(TAVIK_INSTALL_PROMETHEUS_EXPORT)
   install(CODE "
-    set(tavik_bindir [[${CMAKE_INSTALL_BINDIR}]])
     set(tavik_libexecdir [[${CMAKE_INSTALL_LIBEXECDIR}]])
     set(tavik_systemd_unit_dir [[${TAVIK_SYSTEMD_UNIT_DIR}]])
     set(tavik_binary_dir [[${CMAKE_BINARY_DIR}]])
     set(tavik_export_sources [[${CMAKE_SOURCE_DIR}/packaging/prometheus]])
   " COMPONENT Runtime)
+  install(TARGETS prometheus-textfile RUNTIME DESTINATION "${CMAKE_INSTALL_LIBEXECDIR}/tavik-serial"
+          COMPONENT Runtime)
   install(SCRIPT cmake/InstallPrometheusExport.cmake COMPONENT Runtime)
+  # The rules for the Prometheus servers that scrape the export; their one
+  # copy is the Ansible collection's, which hands them to servers too.
+  install(FILES "${CMAKE_SOURCE_DIR}/ansible_collections/tavik_serial/fleet/files/tavik-serial.rules.yml"
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/tavik-serial/prometheus" COMPONENT Runtime)
 endif()
 if(TAVIK_INSTALL_SETCAP)
   install(CODE "

@@ -44,6 +44,9 @@ share/fish/vendor_completions.d/tavik-serial.fish 644
 share/man/
 share/man/man1/
 share/man/man1/tavik-serial.1.gz 644
+share/tavik-serial/
+share/tavik-serial/prometheus/
+share/tavik-serial/prometheus/tavik-serial.rules.yml 644
 share/zsh/
 share/zsh/site-functions/
 share/zsh/site-functions/_tavik-serial 644"

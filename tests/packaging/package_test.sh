@@ -56,6 +56,8 @@ expect_equal "control files" "./config ./control ./md5sums ./postinst ./postrm .
   "$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -v '^\./$' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
 
 files=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv | awk '{print $1, $2, $6}' | LC_ALL=C sort -k3)
+# Built on Debian 12, whose dh_installsystemd takes units from
+# /lib/systemd/system alone (debian/rules).
 expected_files="drwxr-xr-x root/root ./
 drwxr-xr-x root/root ./lib/
 drwxr-xr-x root/root ./lib/systemd/
@@ -86,6 +88,9 @@ drwxr-xr-x root/root ./usr/share/lintian/overrides/
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/tavik-serial.1.gz
+drwxr-xr-x root/root ./usr/share/tavik-serial/
+drwxr-xr-x root/root ./usr/share/tavik-serial/prometheus/
+-rw-r--r-- root/root ./usr/share/tavik-serial/prometheus/tavik-serial.rules.yml
 drwxr-xr-x root/root ./usr/share/zsh/
 drwxr-xr-x root/root ./usr/share/zsh/vendor-completions/
 -rw-r--r-- root/root ./usr/share/zsh/vendor-completions/_tavik-serial

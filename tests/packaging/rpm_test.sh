@@ -53,7 +53,7 @@ unit_commands() { rpm -qp --scripts "$1" 2>&1 | grep -oE 'systemctl [^>|]*[^ >|]
 expect_equal "scripts: only systemd's for the export's units" "$expected_unit_commands" "$(unit_commands "$rpm_file")"
 # Beside the shared libraries, which rpm names from the binary's link
 # (checked below, against the binary), nothing but rpm's own features,
-# the dynamic loader's hash style and /bin/sh (the writer, the scriptlets).
+# the dynamic loader's hash style and /bin/sh (the scriptlets).
 requires=$(rpm -qp --requires "$rpm_file" | sort -u)
 expect_equal "requires the shell and the dynamic loader's hash style, beside the libraries" \
   "/bin/sh"$'\n'"rtld(GNU_HASH)" "$(grep -vE '^(rpmlib\(|(lib|ld-)[^ ]*\.so)' <<<"$requires")"
@@ -77,6 +77,9 @@ drwxr-xr-x root/root /usr/share/doc/tavik-serial
 drwxr-xr-x root/root /usr/share/licenses/tavik-serial
 -rw-r--r-- root/root /usr/share/licenses/tavik-serial/LICENSE
 -rw-r--r-- root/root /usr/share/man/man1/tavik-serial.1.gz
+drwxr-xr-x root/root /usr/share/tavik-serial
+drwxr-xr-x root/root /usr/share/tavik-serial/prometheus
+-rw-r--r-- root/root /usr/share/tavik-serial/prometheus/tavik-serial.rules.yml
 -rw-r--r-- root/root /usr/share/zsh/site-functions/_tavik-serial"
 expect_equal "files, owners and modes" "$expected_files" "$files"
 expect_equal "licences marked as such, README and the troubleshooting guide as documents" \
@@ -114,7 +117,11 @@ if grep -q '^libnettle\.so\.' <<<"$needed" && grep -q '^libstdc++\.so\.' <<<"$ne
 else
   fail "binary needs the system's nettle and libstdc++" "$needed"
 fi
-expect_equal "rpm requires exactly the libraries the binary needs" "$needed" \
+# The Prometheus writer, a program of its own, needs some of the same.
+writer_needed=$(readelf -dW "$unpacked/usr/libexec/tavik-serial/prometheus-textfile" |
+  sed -n 's/.*(NEEDED).*Shared library: \[\(.*\)\]/\1/p')
+expect_equal "rpm requires exactly the libraries the binary and the writer need" \
+  "$(printf '%s\n' "$needed" "$writer_needed" | sort -u)" \
   "$(grep -oE '^(lib|ld-)[^ (]*\.so[^ (]*' <<<"$requires" | sort -u)"
 # The debug information package beside it, as rpmbuild makes it: the
 # binary's debug file under its build id.

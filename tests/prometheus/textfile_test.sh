@@ -17,8 +17,7 @@ set -uo pipefail
 build=${1:?usage: textfile_test.sh BUILD_DIR DUMPS_DIR}
 dumps=${2:?usage: textfile_test.sh BUILD_DIR DUMPS_DIR}
 work=$(mktemp -d /tmp/tavik-prometheus.XXXXXX)
-exporter_pid=
-trap '[[ -z $exporter_pid ]] || { kill "$exporter_pid"; wait "$exporter_pid"; } 2>/dev/null; rm -rf "$work"' EXIT
+trap 'stop_started; rm -rf "$work"' EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 ((EUID == 0)) || skip "needs root: the private mount namespace and the root-only tables"
@@ -41,42 +40,14 @@ head -c 100 "$complete/DMI" >"$truncated/DMI"
 
 echo "== Prometheus textfile export ($build)"
 install_scratch_prefix
-# The service's command line, which has no quoting to undo.
-read -ra service_command <<<"$(unit_setting tavik-serial-prometheus.service ExecStart)"
 # The exporter's user must reach the scratch directory.
 chmod 0755 "$work"
 textfile=$work/textfile
 mkdir -m 0755 "$textfile"
 
-# start_exporter: starts node_exporter on the first free port of
-# 9190-9199, with only the textfile collector; sets exporter_pid and url.
-start_exporter() {
-  local port
-  for port in {9190..9199}; do
-    # A port that answers belongs to someone else.
-    curl -s -o /dev/null "http://127.0.0.1:$port/" && continue
-    setpriv --reuid=prometheus --regid=prometheus --init-groups -- prometheus-node-exporter \
-      --web.listen-address="127.0.0.1:$port" --collector.disable-defaults --collector.textfile \
-      --collector.textfile.directory="$textfile" >"$work/exporter.log" 2>&1 &
-    exporter_pid=$!
-    url=http://127.0.0.1:$port/metrics
-    local tries
-    for tries in {1..50}; do
-      # Ours, not another that took the port meanwhile: ours stops at
-      # once when it cannot listen.
-      if curl -s -o /dev/null "$url" && grep -q 'Listening on' "$work/exporter.log"; then
-        kill -0 "$exporter_pid" 2>/dev/null && return 0
-      fi
-      kill -0 "$exporter_pid" 2>/dev/null || break
-      sleep 0.2
-    done
-    kill "$exporter_pid" 2>/dev/null
-    wait "$exporter_pid" 2>/dev/null
-    exporter_pid=
-  done
-  return 1
-}
-if ! start_exporter; then
+if start_exporter "$work/exporter.log" "$textfile"; then
+  url=http://127.0.0.1:$port/metrics
+else
   fail "node_exporter answers on a port of 9190-9199" "$(cat "$work/exporter.log")"
   finish
   exit
@@ -113,8 +84,7 @@ check_export() {
   local name=$1 tables=$2 writer_status=$3 started finished scrape metrics=$textfile/tavik-serial.prom
   capture "$work/tool" with_tables "$tables" "$prefix/bin/tavik-serial" -r
   started=$(date +%s)
-  capture "$work/writer" with_tables "$tables" sh -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"' \
-    sh "$textfile" "$textfile_dir" "${service_command[@]}"
+  run_service_command "$work/writer" "$tables" "$textfile"
   finished=$(date +%s)
   expect_equal "$name: the service's command exits $writer_status" "$writer_status" "$(cat "$work/writer.status")"
   scrape=$(curl -fsS "$url")
@@ -151,22 +121,22 @@ check_export() {
   expect_equal "$name: nothing else in the textfile directory" "tavik-serial.prom" "$(ls -A "$textfile")"
 }
 
+# Debian's /var/lib/prometheus, the exporter user's home, belongs to that
+# user, who could swap the textfile directory for a folder of its own: the
+# service's command refuses it, changing nothing.
+run_service_command "$work/stock" "$complete" "$textfile" 'chown '"$exporter_group"' "${directory%/*}"'
+expect_equal "the exporter user's home as Debian has it: refused, exits 3, nothing written" "3" \
+  "$(cat "$work/stock.status")$(ls -A "$textfile")"
 check_export "complete identity" "$complete" 0
 check_export "truncated table, after a good run" "$truncated" 1
 # A directory that takes no more bytes (a full disk): the old file must
 # go, so that no series outlives the run, and the command says so.
 # Inside the namespace, a full tmpfs of one page stands in for the
 # textfile directory, holding an old file and a filler.
-capture "$work/full" with_tables "$complete" sh -c '
-  directory=$1
-  shift
+run_service_command "$work/full" "$complete" "$textfile" '
   mount -t tmpfs -o size=4k tavik-full "$directory" &&
     echo "tavik_serial_success 1" >"$directory/tavik-serial.prom" &&
-    { dd if=/dev/zero of="$directory/filler" bs=1k 2>/dev/null; true; } || exit 125
-  "$@"
-  echo "status $?"
-  ls -A "$directory"
-' sh "$textfile_dir" "${service_command[@]}"
+    { dd if=/dev/zero of="$directory/filler" bs=1k 2>/dev/null; true; }' 'echo "status $status"; ls -A "$directory"'
 expect_equal "full directory: exits 2, the old file removed, only the filler left" "status 2"$'\n'"filler" \
   "$(cat "$work/full.out")"
 

@@ -4,7 +4,8 @@
 # The Prometheus export's service and timer as installed: systemd's own
 # verifier accepts them (the command exists, the man page they name is
 # installed beside them), its offline security review finds the service
-# well confined, and only the timer can be enabled.
+# well confined, each confinement setting holds, and only the timer can be
+# enabled.
 #
 #   bash tests/prometheus/units_test.sh BUILD_DIR
 set -uo pipefail
@@ -43,7 +44,46 @@ fi
 expect_equal "the service runs the installed writer into Debian's textfile directory" \
   "$writer -g $exporter_group $textfile_dir" "$(unit_setting "$service" ExecStart)"
 expect_equal "the service may write that directory alone" "$textfile_dir" "$(unit_setting "$service" ReadWritePaths)"
-expect_equal "the writer runs the installed binary" "tool=$prefix/bin/tavik-serial" "$(grep '^tool=' "$writer")"
+# Each confinement setting on its own: the overall exposure above hardly
+# moves when one of them is weakened (ProtectSystem=full instead of strict
+# keeps it at 1.4). The writer needs CAP_CHOWN to hand its file to the
+# exporter's group; the tool needs CAP_SETUID and CAP_SETGID to give up
+# root.
+while read -r key value; do
+  expect_equal "the service sets $key=$value" "$value" "$(unit_setting "$service" "$key")"
+done <<'EOF'
+User root
+CapabilityBoundingSet CAP_CHOWN CAP_SETUID CAP_SETGID
+NoNewPrivileges yes
+UMask 0077
+ProtectSystem strict
+ProtectHome yes
+PrivateMounts yes
+PrivateTmp yes
+PrivateDevices yes
+PrivateNetwork yes
+PrivateIPC yes
+IPAddressDeny any
+RestrictAddressFamilies AF_UNIX
+ProtectKernelTunables yes
+ProtectKernelModules yes
+ProtectKernelLogs yes
+ProtectControlGroups yes
+ProtectClock yes
+ProtectHostname yes
+ProtectProc invisible
+ProcSubset pid
+RestrictNamespaces yes
+RestrictRealtime yes
+RestrictSUIDSGID yes
+LockPersonality yes
+MemoryDenyWriteExecute yes
+RemoveIPC yes
+KeyringMode private
+SystemCallArchitectures native
+SystemCallFilter @system-service
+SystemCallErrorNumber EPERM
+EOF
 # Enabling the timer is the one way to start the export: the service has
 # no [Install] section of its own.
 expect_equal "only the timer can be enabled" "timers.target" \
