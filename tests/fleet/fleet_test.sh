@@ -96,7 +96,7 @@ expect_equal "install --check: nothing installed" "not-installed" "$(installed s
 
 # server-1 has node_exporter's textfile directory and group, as Debian's
 # prometheus-node-exporter makes them; no host runs systemd.
-podman exec tavik-fleet-server-1 sh -c 'addgroup --quiet --system prometheus && mkdir -p /var/lib/prometheus/node-exporter' ||
+podman exec tavik-fleet-server-1 sh -c 'groupadd --system prometheus && mkdir -p /var/lib/prometheus/node-exporter' ||
   fail "server-1: node_exporter's directory" "could not be made"
 
 playbook "install the .deb with the role" tavik_serial.fleet.install \
