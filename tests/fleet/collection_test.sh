@@ -25,7 +25,8 @@ expect_success "ansible-test units" ansible-test units --local --python "$python
 expect_success "ansible-test integration" ansible-test integration --local --python "$python"
 expect_success "ansible-test sanity, every test but ${needs_pypi[*]}" \
   ansible-test sanity --local --python "$python" "${needs_pypi[@]/#/--skip-test=}"
-for plugin in module:tavik_serial.fleet.report_facts filter:tavik_serial.fleet.vendor_report role:tavik_serial.fleet.install; do
+for plugin in module:tavik_serial.fleet.report_facts filter:tavik_serial.fleet.vendor_report filter:tavik_serial.fleet.newest_artefact \
+  role:tavik_serial.fleet.install; do
   expect_success "ansible-doc ${plugin#*:}" ansible-doc -t "${plugin%%:*}" "${plugin#*:}"
 done
 expect_success "yamllint" yamllint -s -d '{extends: default, rules: {line-length: {max: 160}, truthy: {check-keys: false}}}' .

@@ -6,8 +6,12 @@
 # tree on every host, the playbook gathers every
 # host's report into the file for the vendor, and each record must be the
 # tool's own answer, run here on that host's tables, while the summary
-# must list exactly the hosts those tables make empty, shared or down. The
-# role then removes the tool, which must leave no trace.
+# must list exactly the hosts those tables make empty, shared or down. On
+# the way, the habits of Ansible's users: check mode, a second run that
+# changes nothing, --limit, relative paths, gathering without become on a
+# host with the capability, the newest version among the artefacts, the
+# Prometheus export where node_exporter's directory is, a failure's words
+# in the file. The role then removes the tool, which must leave no trace.
 #
 #   fleet_test.sh WORK BINARY DEB_FOLDER COLLECTION [SMBIOS_DUMPS_DIR]
 #
@@ -29,6 +33,8 @@ mkdir -p "$work"
 work=$(cd "$work" && pwd)
 debs=$(cd "$debs" && pwd)
 trap 'fleet_stop "$work"' EXIT
+# Relative paths are given as a shell user means them: from here.
+cd "$work" || exit 1
 
 fleet_image_ready "$work" || { fail "host image" "mmdebstrap or podman import failed"; finish; exit; }
 fleet_stop "$work"
@@ -64,8 +70,41 @@ playbook() {
   fi
 }
 
+# recap LOG: each host's count of changed tasks in the log's recap.
+recap() {
+  sed -n 's/^\([^ ]*\) *: ok=[0-9]* *changed=\([0-9]*\) .*/\1 \2/p' "$work/playbook-${1// /-}.log"
+}
+# installed HOST: the package's state on HOST.
+installed() {
+  podman exec "tavik-fleet-$1" dpkg-query -W -f '${db:Status-Status}' tavik-serial 2>/dev/null || echo not-installed
+}
+reachable="fleet:!$fleet_down_host"
+
+# The artefacts' folder, given relative to this one; beside the package, a
+# decoy whose name sorts after it but whose version is older, which apt
+# could not install.
+rm -rf release && mkdir release && cp "$debs"/tavik-serial_*_amd64.deb release/
+package=$(cd release && echo tavik-serial_*_amd64.deb)
+version=${package#tavik-serial_}
+version=${version%_amd64.deb}
+echo "not a package" >"release/tavik-serial_${version}~rc9_amd64.deb"
+
+playbook "install --check" tavik_serial.fleet.install --check \
+  -e tavik_serial_hosts="$reachable" -e tavik_serial_artefacts=release
+expect_equal "install --check: every host would change" "" "$(recap "install --check" | awk '$2 == 0')"
+expect_equal "install --check: nothing installed" "not-installed" "$(installed server-1)"
+
+# server-1 has node_exporter's textfile directory and group, as Debian's
+# prometheus-node-exporter makes them; no host runs systemd.
+podman exec tavik-fleet-server-1 sh -c 'groupadd --system prometheus && mkdir -p /var/lib/prometheus/node-exporter' ||
+  fail "server-1: node_exporter's directory" "could not be made"
+
 playbook "install the .deb with the role" tavik_serial.fleet.install \
-  -e tavik_serial_hosts='fleet:!down' -e tavik_serial_artefacts="$debs"
+  -e tavik_serial_hosts="$reachable" -e tavik_serial_artefacts=release
+expect_equal "installed: the newest version, not the last name" "installed" "$(installed server-1)"
+playbook "install again" tavik_serial.fleet.install \
+  -e tavik_serial_hosts="$reachable" -e tavik_serial_artefacts=release
+expect_equal "install again: idempotent, no host changed" "" "$(recap "install again" | awk '$2 != 0')"
 
 # Off by default: no host's binary carries a file capability.
 for ((i = 0; i < ${#fleet_named_hosts[@]}; i += 2)); do
@@ -86,16 +125,25 @@ capability_of() {
   podman exec "tavik-fleet-$1" sh -c 'stat -c "%U:%G %a" /usr/bin/tavik-serial; getcap /usr/bin/tavik-serial'
 }
 playbook "grant the capability with the role" tavik_serial.fleet.install \
-  -e tavik_serial_hosts=server-2 -e tavik_serial_artefacts="$debs" -e tavik_serial_capability=true
+  -e tavik_serial_hosts=server-2 -e tavik_serial_artefacts=release -e tavik_serial_capability=true \
+  -e '{"tavik_serial_capability_users": ["admin"]}'
 expect_equal "server-2: the capability, for root and the group tavik-serial only" \
   "root:tavik-serial 750
 /usr/bin/tavik-serial cap_dac_read_search=ep" "$(capability_of server-2)"
+# The login user, a member now, reads the report without root.
+rm -f capability.json
+playbook "gather without become on the capability's host" tavik_serial.fleet.gather \
+  --limit server-2 -e tavik_serial_become=false -e tavik_serial_report_file=capability.json
 playbook "take the capability back with the role" tavik_serial.fleet.install \
-  -e tavik_serial_hosts=server-2 -e tavik_serial_artefacts="$debs"
+  -e tavik_serial_hosts=server-2 -e tavik_serial_artefacts=release
 expect_equal "server-2: the capability taken back" "root:root 755" "$(capability_of server-2)"
 
-rm -f "$work/fleet.json"
-playbook "gather the fleet's reports" tavik_serial.fleet.gather -e tavik_serial_report_file="$work/fleet.json"
+rm -f fleet.json limited.json checked.json
+playbook "gather the fleet's reports" tavik_serial.fleet.gather -e tavik_serial_report_file=fleet.json
+playbook "gather --limit" tavik_serial.fleet.gather --limit server-1,no-base-board -e tavik_serial_report_file=limited.json
+playbook "gather --check" tavik_serial.fleet.gather --check -e tavik_serial_report_file=checked.json
+expect_equal "gather --check: no file written" "" "$(ls checked.json 2>/dev/null)"
+expect_success "gather --check: it says so" grep -q "check mode: every host was gathered, and nothing was written" "$work/playbook-gather---check.log"
 
 # The records the tool itself gives on each host's tables, run here, and
 # the reason it gives for an empty hid (a run without options).
@@ -107,11 +155,16 @@ done
 
 # The file for the vendor, judged against those runs and against what the
 # chosen tables must give.
-check=$(/usr/bin/python3 - "$work" "$work/fleet.json" "${fleet_named_hosts[@]}" <<'PY'
+check=$(/usr/bin/python3 - "$work" "${fleet_named_hosts[@]}" <<'PY'
 import json, re, sys
-work, path, named = sys.argv[1], sys.argv[2], sys.argv[3::2]
-with open(path) as file:
-    report = json.load(file)
+work, named = sys.argv[1], sys.argv[2::2]
+def load(name):
+    try:
+        with open('%s/%s' % (work, name)) as file:
+            return json.load(file)
+    except (OSError, ValueError) as error:
+        return dict(error=str(error))
+report = load('fleet.json')
 def tool(name):
     text = open('%s/%s.report.out' % (work, name)).read()
     values = dict(re.findall(r'^(hid|system_uuid|PROC) = "?([^"\n]*)"?$', text, re.M))
@@ -126,8 +179,19 @@ expected = dict(
     failed=[],
     unreachable=['down'],
 )
-actual = dict(report['summary'], hosts=report['hosts'])
-actual['unreachable'] = [entry['host'] for entry in actual['unreachable']]
+actual = dict(report.get('summary', {}), hosts=report.get('hosts'))
+actual['unreachable'] = [entry['host'] for entry in actual.get('unreachable', [])]
+# Gathered with --limit: those hosts, and nothing about any other.
+limited = load('limited.json')
+expected['limited to server-1,no-base-board'] = dict(
+    hosts=[tool('no-base-board'), tool('server-1')], empty_hid=['no-base-board'], failed=[], unreachable=[])
+actual['limited to server-1,no-base-board'] = dict(
+    hosts=limited.get('hosts'),
+    **{key: [entry['host'] for entry in limited.get('summary', {}).get(key, [])] for key in ('empty_hid', 'failed', 'unreachable')})
+# Gathered without become, by a member of the group tavik-serial.
+capability = load('capability.json')
+expected['without become on the capability host'] = dict(hosts=[tool('server-2')], failed=[])
+actual['without become on the capability host'] = dict(hosts=capability.get('hosts'), failed=capability.get('summary', {}).get('failed'))
 for key in expected:
     print('%s %s' % ('same' if expected[key] == actual.get(key) else 'differs', key))
     if expected[key] != actual.get(key):
@@ -143,13 +207,31 @@ while IFS= read -r line; do
 done <<<"$check"
 [[ -n "$check" ]] || fail "the file for the vendor" "$(cat "$work/fleet.json" 2>&1)"
 
+# server-1, with node_exporter's directory and no systemd, runs the export
+# from cron: the job's command writes the host's metrics.
+job=$(podman exec tavik-fleet-server-1 sed -n 's/^[0-9]* \* \* \* \* root //p' /etc/cron.d/tavik-serial-prometheus)
+expect_equal "server-1: the export's cron job" \
+  "/usr/libexec/tavik-serial/prometheus-textfile -g prometheus /var/lib/prometheus/node-exporter" "$job"
+podman exec tavik-fleet-server-1 sh -c "$job" || fail "server-1: the export's cron job runs" "status $?"
+expect_success "server-1: the export's metrics say the run succeeded" \
+  podman exec tavik-fleet-server-1 grep -qx 'tavik_serial_success 1' /var/lib/prometheus/node-exporter/tavik-serial.prom
+expect_equal "the other hosts: no export without node_exporter" "" \
+  "$(podman exec tavik-fleet-server-2 ls /etc/cron.d/tavik-serial-prometheus 2>/dev/null)"
+
+# A host where the module cannot even run: the file keeps the host's words.
+podman exec tavik-fleet-desktop-1 mv /usr/bin/sudo /usr/bin/sudo.off
+rm -f nosudo.json
+playbook "gather a host without sudo" tavik_serial.fleet.gather --limit desktop-1 -e tavik_serial_report_file=nosudo.json
+podman exec tavik-fleet-desktop-1 mv /usr/bin/sudo.off /usr/bin/sudo
+expect_success "desktop-1 without sudo: the cause is in the file" grep -q 'sudo: not found' nosudo.json
+
 # What the package installed, to be gone after the removal: every file,
 # and every folder of its own (the shared ones, /lib or /usr/share/man,
 # stay).
 podman exec tavik-fleet-server-1 dpkg-query -L tavik-serial >"$work/installed.list" ||
   fail "the package's files" "tavik-serial is not installed on server-1"
 playbook "remove the tool with the role" tavik_serial.fleet.install \
-  -e tavik_serial_hosts='fleet:!down' -e tavik_serial_state=absent
+  -e tavik_serial_hosts="$reachable" -e tavik_serial_state=absent
 for ((i = 0; i < ${#fleet_named_hosts[@]}; i += 2)); do
   name=${fleet_named_hosts[i]}
   left=$(podman exec -i "tavik-fleet-$name" sh -c '
@@ -162,6 +244,7 @@ for ((i = 0; i < ${#fleet_named_hosts[@]}; i += 2)); do
     done
     find /tmp /var/tmp -maxdepth 1 -name "tavik-serial.*"
     find /var/lib/dpkg/info -name "tavik-serial.*"
+    find /etc/cron.d -name "tavik-serial*"
     getent group tavik-serial' <"$work/installed.list")
   expect_equal "$name: removed without a trace" "" "$left"
 done

@@ -73,8 +73,10 @@ fleet_start_host() {
   local work=$1 name=$2 case=$3 port=$4
   local tables="$work/tables/$name"
   rm -rf "$tables" && mkdir -p "$work/tables" && lay_out_host_tables "$tables" "$case" || return 1
+  # CAP_DAC_READ_SEARCH in the bounding set, as on a machine, so that a
+  # binary granted it may gain it; root's other capabilities stay podman's.
   podman run --detach --quiet --name "tavik-fleet-$name" --hostname "$name" --network host \
-    --security-opt unmask=/sys/firmware "${sysfs_standin[@]}" \
+    --cap-add DAC_READ_SEARCH --security-opt unmask=/sys/firmware "${sysfs_standin[@]}" \
     --volume "$tables:/sys/firmware/dmi/tables:ro" \
     "$fleet_image" /bin/sh -c "mkdir -p /run/sshd && exec /usr/sbin/sshd -D -e -p $port -o ListenAddress=127.0.0.1" >/dev/null
 }

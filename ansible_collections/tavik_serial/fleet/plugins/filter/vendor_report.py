@@ -13,6 +13,7 @@ description:
   - Given each host's registered result of M(tavik_serial.fleet.report_facts), makes the file for the vendor.
   - C(hosts) holds one record per gathered host, its name and its three values as the tool printed them.
   - C(summary) lists the hosts whose C(hid) is empty (with the reason), the C(hid) and C(system_uuid) values that several hosts share, and the hosts that failed or could not be reached.
+  - A failed host keeps what Ansible returned about the failure (C(msg), C(rc), C(stdout), C(stderr), C(module_stdout), C(module_stderr)), each cut to 2048 characters.
 author:
   - The tavik-serial authors
 options:
@@ -49,13 +50,25 @@ def record_of(host, result):
     return record
 
 
+# What Ansible returns about a failure: the module's own words, and, when
+# the module itself could not run (sudo or Python missing, say), what the
+# host printed instead, where the cause usually is.
+FAILURE_KEYS = ('msg', 'rc', 'stdout', 'stderr', 'module_stdout', 'module_stderr')
+
+# A host's words are kept up to this many characters each, so that no host
+# can swell the file; the module bounds the tool's, not Ansible's own.
+FAILURE_TEXT_LIMIT = 2048
+
+
+def bounded(value):
+    if not isinstance(value, str) or len(value) <= FAILURE_TEXT_LIMIT:
+        return value
+    return '%s... (%d more characters)' % (value[:FAILURE_TEXT_LIMIT], len(value) - FAILURE_TEXT_LIMIT)
+
+
 def failure_of(host, result):
-    if result.get('unreachable'):
-        return None
-    failure = dict(host=host, msg=result.get('msg', 'not gathered: the host ran no report'))
-    for key in ('rc', 'stderr'):
-        if key in result:
-            failure[key] = result[key]
+    failure = dict(host=host, msg='not gathered: the host ran no report')
+    failure.update((key, bounded(result[key])) for key in FAILURE_KEYS if key in result)
     return failure
 
 

@@ -8,6 +8,8 @@ __metaclass__ = type
 
 import re
 
+from ansible_collections.tavik_serial.fleet.plugins.module_utils.shown import shown
+
 # The only text the report may be: three lines, in this order, nothing
 # before, between or after them. hid is empty when the machine's identity
 # cannot be taken; the digest and the UUID are 32 upper-case hexadecimal
@@ -29,5 +31,5 @@ def parse_report(text):
     report gives no value at all, never some of them."""
     match = REPORT_PATTERN.match(text)
     if match is None:
-        raise ReportError('not a tavik-serial report: %r' % (text,))
+        raise ReportError('not a tavik-serial report: "%s"' % shown(text))
     return match.groupdict()

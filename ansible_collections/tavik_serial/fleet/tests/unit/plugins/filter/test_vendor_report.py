@@ -25,6 +25,10 @@ RESULTS = {
     'vm1': gathered('', '564DE2C3C3C0E1E24622554DC5EB6BA1', '2', reason='Error: DMI: missing chassis/enclosure'),
     'bare': dict(failed=True, msg='tavik-serial is not installed on this host', changed=False),
     'locked': dict(failed=True, msg='tavik-serial -r failed with status 1: ...', rc=1, stderr='Error: ...\n'),
+    # The module never ran: the cause is in what the host printed instead.
+    'nosudo': dict(failed=True, msg='MODULE FAILURE\nSee stdout/stderr for the exact error', rc=127,
+                   module_stdout='/bin/sh: 1: sudo: not found\n', module_stderr='', changed=False, _ansible_no_log=False),
+    'noisy': dict(failed=True, msg='MODULE FAILURE', module_stdout='x' * 5000, module_stderr='', rc=1),
     'down': dict(unreachable=True, msg='Failed to connect to the host via ssh', changed=False),
     'never': {},
 }
@@ -53,6 +57,10 @@ def test_the_summary_lists_what_the_vendor_must_know():
             dict(host='bare', msg='tavik-serial is not installed on this host'),
             dict(host='locked', msg='tavik-serial -r failed with status 1: ...', rc=1, stderr='Error: ...\n'),
             dict(host='never', msg='not gathered: the host ran no report'),
+            # Each text cut, saying how much is left out.
+            dict(host='noisy', msg='MODULE FAILURE', rc=1, module_stdout='x' * 2048 + '... (2952 more characters)', module_stderr=''),
+            dict(host='nosudo', msg='MODULE FAILURE\nSee stdout/stderr for the exact error', rc=127,
+                 module_stdout='/bin/sh: 1: sudo: not found\n', module_stderr=''),
         ],
         unreachable=[dict(host='down', msg='Failed to connect to the host via ssh')],
     )
