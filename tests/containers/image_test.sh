@@ -25,7 +25,9 @@ arm64_build="$repo/build/release-arm64"
 
 ((EUID == 0)) || skip "needs root (rootful podman)"
 command -v podman >/dev/null || skip "no Podman engine (podman)"
-mkdir -p "$podman_dir" || exit 1
+# A fresh storage, as the second build's is: images that an earlier run
+# left there would stand in for what this build leaves.
+rm -rf "$podman_dir" && mkdir -p "$podman_dir" || exit 1
 rebuild=$(mktemp -d /tmp/tavik-image-rebuild.XXXXXX)
 trap 'rm -rf "$rebuild"' EXIT
 work_log="$rebuild/check.log"
