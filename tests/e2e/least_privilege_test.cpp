@@ -164,11 +164,15 @@ struct Situation {
 };
 
 // A sanitizer's runtime reads /proc for itself and ends a run that finds
-// it hidden with a fatal error of its own.
+// it hidden with a fatal error of its own. LeakSanitizer's check at exit
+// makes the process dumpable again to trace it, and ends with an error of
+// its own where that is refused.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr char NEEDS_NO_PROC[] = "the sanitizer runtimes cannot run without /proc";
+constexpr char NEEDS_NO_DUMPABLE[] = "LeakSanitizer cannot check leaks where PR_SET_DUMPABLE is refused";
 #else
 constexpr char NEEDS_NO_PROC[] = "";
+constexpr char NEEDS_NO_DUMPABLE[] = "";
 #endif
 
 // Runs the situation in every reading mode.
@@ -457,7 +461,7 @@ std::vector<Situation> situations(const CapableCopy& plain, const CapableCopy& c
              .with_refused_system_call(SYS_prctl, PR_SET_DUMPABLE, EPERM);
          return capable.run_by_path(sandbox, arguments);
        },
-       std::nullopt, refusal("Unable to make the process non-dumpable", NOT_PERMITTED)},
+       std::nullopt, refusal("Unable to make the process non-dumpable", NOT_PERMITTED), NOBODY_UID, NEEDS_NO_DUMPABLE},
       {"nobody through the file capability, PR_SET_NO_NEW_PRIVS refused",
        [&capable, root_only_tables](Sandbox& sandbox, const std::vector<std::string>& arguments) {
          root_only_tables(sandbox)
