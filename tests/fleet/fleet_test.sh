@@ -95,8 +95,9 @@ expect_equal "install --check: every host would change" "" "$(recap "install --c
 expect_equal "install --check: nothing installed" "not-installed" "$(installed server-1)"
 
 # server-1 has node_exporter's textfile directory and group, as Debian's
-# prometheus-node-exporter makes them; no host runs systemd.
-podman exec tavik-fleet-server-1 sh -c 'groupadd --system prometheus && mkdir -p /var/lib/prometheus/node-exporter' ||
+# prometheus-node-exporter makes them, and cron's folder; no host runs
+# systemd.
+podman exec tavik-fleet-server-1 sh -c 'groupadd --system prometheus && mkdir -p /var/lib/prometheus/node-exporter /etc/cron.d' ||
   fail "server-1: node_exporter's directory" "could not be made"
 
 playbook "install the .deb with the role" tavik_serial.fleet.install \
