@@ -170,8 +170,11 @@ def tool(name):
     text = open('%s/%s.report.out' % (work, name)).read()
     values = dict(re.findall(r'^(hid|system_uuid|PROC) = "?([^"\n]*)"?$', text, re.M))
     return dict(host=name, **values)
+# The module shows the tool's words with their new lines (and backslashes)
+# escaped, so that no host can forge a line on the controller.
 def reason(name):
-    return open('%s/%s.serial.err' % (work, name)).read().strip()
+    text = open('%s/%s.serial.err' % (work, name)).read().strip()
+    return text.replace('\\', '\\\\').replace('\n', '\\n')
 expected = dict(
     hosts=sorted((tool(name) for name in named), key=lambda record: record['host']),
     empty_hid=[dict(host=name, reason=reason(name)) for name in sorted(['no-base-board', 'vmware-guest', 'bad-chassis'])],
