@@ -95,8 +95,9 @@ expect_equal "install --check: every host would change" "" "$(recap "install --c
 expect_equal "install --check: nothing installed" "not-installed" "$(installed server-1)"
 
 # server-1 has node_exporter's textfile directory and group, as Debian's
-# prometheus-node-exporter makes them; no host runs systemd.
-podman exec tavik-fleet-server-1 sh -c 'groupadd --system prometheus && mkdir -p /var/lib/prometheus/node-exporter' ||
+# prometheus-node-exporter makes them, and cron's folder; no host runs
+# systemd.
+podman exec tavik-fleet-server-1 sh -c 'groupadd --system prometheus && mkdir -p /var/lib/prometheus/node-exporter /etc/cron.d' ||
   fail "server-1: node_exporter's directory" "could not be made"
 
 playbook "install the .deb with the role" tavik_serial.fleet.install \
@@ -169,8 +170,11 @@ def tool(name):
     text = open('%s/%s.report.out' % (work, name)).read()
     values = dict(re.findall(r'^(hid|system_uuid|PROC) = "?([^"\n]*)"?$', text, re.M))
     return dict(host=name, **values)
+# The module shows the tool's words with their new lines (and backslashes)
+# escaped, so that no host can forge a line on the controller.
 def reason(name):
-    return open('%s/%s.serial.err' % (work, name)).read().strip()
+    text = open('%s/%s.serial.err' % (work, name)).read().strip()
+    return text.replace('\\', '\\\\').replace('\n', '\\n')
 expected = dict(
     hosts=sorted((tool(name) for name in named), key=lambda record: record['host']),
     empty_hid=[dict(host=name, reason=reason(name)) for name in sorted(['no-base-board', 'vmware-guest', 'bad-chassis'])],
