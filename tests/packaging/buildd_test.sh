@@ -66,12 +66,14 @@ mkdir -p "$root/build"
 dcmd cp "$dsc" "$root/build/"
 
 # in_chroot COMMAND...: COMMAND as root in the chroot, in private mount and
-# process namespaces, with /proc, the few devices a build uses and the
-# day's downloaded packages.
+# process namespaces, with /proc, /sys (which the tests read the processor
+# count from, as a build daemon's chroot has it), the few devices a build
+# uses and the day's downloaded packages.
 in_chroot() {
   unshare --mount --pid --fork --kill-child --propagation private -- sh -c '
     root=$1 archives=$2; shift 2
     mount -t proc proc "$root/proc" &&
+      mount --rbind /sys "$root/sys" &&
       for device in null zero full random urandom tty; do
         touch "$root/dev/$device" && mount --bind "/dev/$device" "$root/dev/$device" || exit
       done &&
