@@ -94,10 +94,13 @@ playbook "install --check" tavik_serial.fleet.install --check \
 expect_equal "install --check: every host would change" "" "$(recap "install --check" | awk '$2 == 0')"
 expect_equal "install --check: nothing installed" "not-installed" "$(installed server-1)"
 
-# server-1 has node_exporter's textfile directory and group, as Debian's
-# prometheus-node-exporter makes them, and cron's folder; no host runs
-# systemd.
-podman exec tavik-fleet-server-1 sh -c 'groupadd --system prometheus && mkdir -p /var/lib/prometheus/node-exporter /etc/cron.d' ||
+# server-1 has node_exporter's textfile directory, its user and group, and
+# its state folder the user's own, as Debian's prometheus-node-exporter
+# makes them, and cron's folder; no host runs systemd. The export below
+# runs only once the role has made that folder root's.
+podman exec tavik-fleet-server-1 sh -c 'groupadd --system prometheus &&
+  useradd --system -g prometheus -d /var/lib/prometheus prometheus &&
+  mkdir -p /var/lib/prometheus/node-exporter /etc/cron.d && chown prometheus:prometheus /var/lib/prometheus' ||
   fail "server-1: node_exporter's directory" "could not be made"
 
 playbook "install the .deb with the role" tavik_serial.fleet.install \
