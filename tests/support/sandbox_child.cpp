@@ -183,7 +183,7 @@ void enter_mapped_user_namespace(const ChildPlan& plan) {
   ::close(unshared[0]);
   const bool entered = ::unshare(CLONE_NEWUSER) == 0;
   const int error = errno;
-  if (entered) (void)::write(unshared[1], "+", 1);
+  if (entered) (void)!::write(unshared[1], "+", 1);  // a lost byte fails the map writer
   ::close(unshared[1]);
   ::close(folder);
   int status = 0;
