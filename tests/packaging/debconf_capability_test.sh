@@ -149,7 +149,9 @@ group: " "$(state_without_file)"
 expect_equal "purged: debconf forgot the answer" "" "$(debconf-get-selections 2>/dev/null | grep -F "$question")"
 
 # The administrator's own override, world-executable or set-user-ID: the
-# answer yes grants nothing on it, says why, and nobody stays refused.
+# answer yes grants nothing on it and says why. Under 0755 nobody stays
+# refused; under 4755 every user runs it as root, which is the
+# administrator's own choice, not the package's.
 for mode in 755 4755; do
   override="root root $mode $binary"
   dpkg-statoverride --add root root "$mode" "$binary"
@@ -164,7 +166,9 @@ statoverride: $override" "$(state | sed -n 1,3p)"
   else
     fail "override $mode: the postinst says why it did not grant" "$output"
   fi
-  expect_equal "override $mode: nobody gets the documented permission error" "$refused" "$(run_as nobody)"
+  if [[ "$mode" == 755 ]]; then
+    expect_equal "override $mode: nobody gets the documented permission error" "$refused" "$(run_as nobody)"
+  fi
   expect_success "override $mode: dpkg --purge" dpkg --purge tavik-serial
   dpkg-statoverride --remove "$binary"
 done

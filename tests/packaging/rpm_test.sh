@@ -45,9 +45,12 @@ if [[ "$(tag DESCRIPTION)" == *SMBIOS*MD5* ]]; then pass "Description"; else fai
 expect_equal "source package" "tavik-serial-$version-1.src.rpm" "$(tag SOURCERPM)"
 # The scriptlets are systemd's for the Prometheus export's units: the
 # distribution's presets on installation, which enable nothing unless a
-# preset names them; stop and disable on removal; a reload on upgrade.
+# preset names them; stop and disable on removal; on upgrade a reload,
+# and a restart of the timer where it runs, so that it runs the new writer.
 expected_unit_commands="systemctl --no-reload preset tavik-serial-prometheus.timer
 systemctl --no-reload disable --now tavik-serial-prometheus.timer tavik-serial-prometheus.service
+systemctl daemon-reload
+systemctl try-restart tavik-serial-prometheus.timer
 systemctl daemon-reload"
 unit_commands() { rpm -qp --scripts "$1" 2>&1 | grep -oE 'systemctl [^>|]*[^ >|]'; }
 expect_equal "scripts: only systemd's for the export's units" "$expected_unit_commands" "$(unit_commands "$rpm_file")"
