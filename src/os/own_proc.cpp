@@ -116,6 +116,22 @@ bool OwnProcFolder::holds(const char* name) const {
   return folder_ >= 0 && mount_of(folder_, name) == mount_;
 }
 
+std::optional<OwnProcFolder::Owner> OwnProcFolder::file_system_root_owner() const {
+  // The inode number of a proc file system's root (PROC_ROOT_INO in
+  // <linux/proc_fs.h>, which is not exported).
+  constexpr std::uint64_t ROOT_INODE = 1;
+  if (folder_ < 0) return std::nullopt;
+  struct statx seen = {};
+  if (::statx(folder_, "..", AT_SYMLINK_NOFOLLOW, STATX_MNT_ID | STATX_INO | STATX_UID | STATX_GID, &seen) != 0) {
+    return std::nullopt;
+  }
+  constexpr unsigned NEEDED = STATX_MNT_ID | STATX_INO | STATX_UID | STATX_GID;
+  if ((seen.stx_mask & NEEDED) != NEEDED || seen.stx_mnt_id != mount_ || seen.stx_ino != ROOT_INODE) {
+    return std::nullopt;
+  }
+  return Owner{seen.stx_uid, seen.stx_gid};
+}
+
 std::optional<std::string> OwnProcFolder::read(const char* name) const {
   if (!holds(name)) return std::nullopt;
   const int fd = open_retrying(folder_, name, O_RDONLY);

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,6 +38,18 @@ class OwnProcFolder {
   // Whether `name` (a file or link of the folder, not followed) is on the
   // folder's own mount.
   bool holds(const char* name) const;
+  // The owner of the root folder of the folder's proc file system. The
+  // kernel gives that folder to the host's root, whoever mounted it, so
+  // these are the host's root user and group as the process's user
+  // namespace numbers them: the overflow ids (65534) where the namespace
+  // does not map them. Namespaces nested deeper do not hide it, as they
+  // hide the maps of the namespaces around them. nullopt when the folder
+  // is not usable.
+  struct Owner {
+    uid_t uid;
+    gid_t gid;
+  };
+  std::optional<Owner> file_system_root_owner() const;
 
  private:
   bool lists_own_thread() const;

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 #include <vector>
@@ -58,43 +59,37 @@ std::vector<IdRange> ranges_of(const std::optional<std::string>& text) {
   return ranges;
 }
 
-std::optional<unsigned long> outside_id(const std::vector<IdRange>& ranges, unsigned long inside) {
+bool mapped(const std::vector<IdRange>& ranges, unsigned long inside) {
   for (const IdRange& range : ranges) {
-    if (inside >= range.first_inside && inside - range.first_inside < range.count) {
-      return range.first_outside + (inside - range.first_inside);
+    if (inside >= range.first_inside && inside - range.first_inside < range.count) return true;
+  }
+  return false;
+}
+
+// An id to drop to: mapped, so that the kernel takes it, and not the one
+// the host's root has here. "nobody" where that holds, else the lowest
+// such id of the first range that has one.
+std::optional<unsigned long> unprivileged_id(const std::vector<IdRange>& ranges, unsigned long host_root) {
+  if (UNMAPPED_ID != host_root && mapped(ranges, UNMAPPED_ID)) return UNMAPPED_ID;
+  for (const IdRange& range : ranges) {
+    for (unsigned long step = 0; step < std::min(range.count, 2UL); ++step) {
+      if (range.first_inside + step != host_root) return range.first_inside + step;
     }
   }
   return std::nullopt;
 }
 
-bool may_be_outside_root(const std::vector<IdRange>& ranges, unsigned long inside) {
-  const auto outside = outside_id(ranges, inside);
-  return !outside || *outside == 0;
-}
-
-// "nobody" where it maps onto an ordinary user outside; else the first id
-// of the first range that does (the second id of a range that starts at
-// the outside 0).
-std::optional<unsigned long> unprivileged_id(const std::vector<IdRange>& ranges) {
-  if (!may_be_outside_root(ranges, UNMAPPED_ID)) return UNMAPPED_ID;
-  for (const IdRange& range : ranges) {
-    if (range.first_outside != 0 && range.count > 0) return range.first_inside;
-    if (range.count > 1) return range.first_inside + 1;
-  }
-  return std::nullopt;
-}
-
-// Whether an ordinary user made the namespace: its owner, as this
-// namespace numbers it, maps onto a non-zero outside id. An owner shown as
-// the unmapped id cannot be told from one that is mapped there.
-bool made_by_ordinary_user(const OwnProcFolder& folder, const std::vector<IdRange>& users) {
+// Whether an ordinary user made the namespace: its owner is not the host's
+// root. The owner as this namespace numbers it; the overflow id, for an
+// owner it does not map, cannot be told from an unmapped host root.
+bool made_by_ordinary_user(const OwnProcFolder& folder, uid_t host_root) {
   if (!folder.holds("ns/user")) return false;
   const int fd = ::openat(folder.descriptor(), "ns/user", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   uid_t owner = 0;
   const bool known = ::ioctl(fd, NS_GET_OWNER_UID, &owner) == 0;
   (void)::close(fd);
-  return known && owner != UNMAPPED_ID && !may_be_outside_root(users, owner);
+  return known && owner != host_root && owner != UNMAPPED_ID;
 }
 
 bool in_first_namespace(const OwnProcFolder& folder) {
@@ -103,26 +98,23 @@ bool in_first_namespace(const OwnProcFolder& folder) {
   return seen.st_ino == FIRST_USER_NAMESPACE_INODE;
 }
 
-bool any_may_be_outside_root(const std::vector<IdRange>& ranges, std::initializer_list<unsigned long> ids) {
-  for (const unsigned long id : ids) {
-    if (may_be_outside_root(ranges, id)) return true;
-  }
-  return false;
+template <typename Id>
+bool any_is(const Id (&ids)[3], Id host_root) {
+  return ids[0] == host_root || ids[1] == host_root || ids[2] == host_root;
 }
 
-bool groups_may_be_outside_root(const OwnProcFolder& folder, const std::vector<IdRange>& users,
-                                const std::vector<IdRange>& groups) {
+// A supplementary group that is the host's root group here. Where the
+// namespace does not map that group, it cannot be told from any other
+// group the namespace does not map, which the caller may have brought in
+// from outside: those count as root's, unless an ordinary user made the
+// namespace, who has only their own groups to bring.
+bool groups_may_be_host_root(const OwnProcFolder& folder, OwnProcFolder::Owner host_root) {
   const int count = ::getgroups(0, nullptr);
   if (count < 0) return true;
   std::vector<gid_t> held(static_cast<std::size_t>(count));
   if (count > 0 && ::getgroups(count, held.data()) != count) return true;
-  bool unmapped = false;
-  for (const gid_t group : held) {
-    const auto outside = outside_id(groups, group);
-    if (outside == 0UL) return true;
-    unmapped = unmapped || !outside;
-  }
-  return unmapped && !made_by_ordinary_user(folder, users);
+  if (std::find(held.begin(), held.end(), host_root.gid) == held.end()) return false;
+  return host_root.gid != UNMAPPED_ID || !made_by_ordinary_user(folder, host_root.uid);
 }
 
 }  // namespace
@@ -130,19 +122,25 @@ bool groups_may_be_outside_root(const OwnProcFolder& folder, const std::vector<I
 OutsideView view_from_outside() {
   const OwnProcFolder folder;
   if (!folder.usable() || in_first_namespace(folder)) return {};
-  const std::vector<IdRange> users = ranges_of(folder.read("uid_map"));
-  const std::vector<IdRange> groups = ranges_of(folder.read("gid_map"));
-  uid_t uids[3] = {};
-  gid_t gids[3] = {};
   OutsideView view;
   view.first_namespace = false;
+  // Where the proc file system's root cannot be looked at, every id may be
+  // the host's root and none is known to be safe to drop to.
+  const auto host_root = folder.file_system_root_owner();
+  if (!host_root) {
+    view.ids_may_be_root = view.groups_may_be_root = true;
+    return view;
+  }
+  uid_t uids[3] = {};
+  gid_t gids[3] = {};
   view.ids_may_be_root = ::getresuid(&uids[0], &uids[1], &uids[2]) != 0 ||
-                         ::getresgid(&gids[0], &gids[1], &gids[2]) != 0 ||
-                         any_may_be_outside_root(users, {uids[0], uids[1], uids[2]}) ||
-                         any_may_be_outside_root(groups, {gids[0], gids[1], gids[2]});
-  view.groups_may_be_root = groups_may_be_outside_root(folder, users, groups);
-  if (const auto uid = unprivileged_id(users)) view.unprivileged_uid = static_cast<uid_t>(*uid);
-  if (const auto gid = unprivileged_id(groups)) view.unprivileged_gid = static_cast<gid_t>(*gid);
+                         ::getresgid(&gids[0], &gids[1], &gids[2]) != 0 || any_is(uids, host_root->uid) ||
+                         any_is(gids, host_root->gid);
+  view.groups_may_be_root = groups_may_be_host_root(folder, *host_root);
+  const auto users = ranges_of(folder.read("uid_map"));
+  const auto groups = ranges_of(folder.read("gid_map"));
+  if (const auto uid = unprivileged_id(users, host_root->uid)) view.unprivileged_uid = static_cast<uid_t>(*uid);
+  if (const auto gid = unprivileged_id(groups, host_root->gid)) view.unprivileged_gid = static_cast<gid_t>(*gid);
   return view;
 }
 

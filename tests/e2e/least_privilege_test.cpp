@@ -196,10 +196,11 @@ void expect_situation(const Situation& situation, bool host_root) {
     std::optional<Seen> seen;
     const auto run = sandbox.with_stdout(Stream::FullPipe)
                          .while_running([&](pid_t pid) {
-                           if (!wait_until_sleeping_in(pid, {SYS_write})) return;
-                           seen = Seen{credentials_of(pid), open_descriptors(pid), standard_input_of(pid),
-                                       std::nullopt};
-                           if (host_root) seen->memory = memory_as_seen_by(situation.prober, pid);
+                           const auto program = wait_until_sleeping_in(pid, {SYS_write});
+                           if (!program) return;
+                           seen = Seen{credentials_of(*program), open_descriptors(*program),
+                                       standard_input_of(*program), std::nullopt};
+                           if (host_root) seen->memory = memory_as_seen_by(situation.prober, *program);
                          })
                          .run(argv);
     EXPECT_EQ(run.out, mode.out) << context << run;
@@ -250,6 +251,19 @@ std::vector<std::string> as_login_user(std::vector<std::string> then) {
   return argv;
 }
 
+constexpr char BUBBLEWRAP[] = "/usr/bin/bwrap";
+
+// bubblewrap's sandbox of a user namespace of its own that holds the
+// whole file system, with a /dev and a /proc of its own, started as the
+// given user: `--uid ID`, the id it shows inside, where one is given.
+std::vector<std::string> through_bubblewrap(std::vector<std::string> user, const std::string& inside_id) {
+  std::vector<std::string> sandbox = {BUBBLEWRAP, "--unshare-user"};
+  if (!inside_id.empty()) sandbox.insert(sandbox.end(), {"--uid", inside_id, "--gid", inside_id});
+  sandbox.insert(sandbox.end(), {"--bind", "/", "/", "--dev", "/dev", "--proc", "/proc", "--"});
+  user.insert(user.end(), sandbox.begin(), sandbox.end());
+  return user;
+}
+
 // Why uid 1000 cannot make a user namespace of its own here (a kernel or
 // security module that forbids unprivileged ones), or empty. Asked once.
 const std::string& rootless_namespaces_unavailable() {
@@ -261,6 +275,12 @@ const std::string& rootless_namespaces_unavailable() {
     return "uid 1000 cannot make a user namespace here: " + tried.err;
   }();
   return reason;
+}
+
+// Why bubblewrap cannot be run here, or empty.
+std::string bubblewrap_unavailable() {
+  if (::access(BUBBLEWRAP, X_OK) == 0) return {};
+  return std::string(BUBBLEWRAP) + " is not installed (Debian's package bubblewrap)";
 }
 
 std::vector<Situation> situations(const CapableCopy& plain, const CapableCopy& capable, bool host_root) {
@@ -349,6 +369,11 @@ std::vector<Situation> situations(const CapableCopy& plain, const CapableCopy& c
                         arguments);
        },
        std::nullopt, refusal(NO_UNPRIVILEGED_ID)},
+      {"root seen as uid 1000 of bubblewrap's namespace (bwrap --unshare-user --uid 1000)",
+       [&plain](Sandbox& sandbox, const std::vector<std::string>& arguments) {
+         return through(sandbox, through_bubblewrap({}, "1000"), plain, arguments);
+       },
+       std::nullopt, refusal(NO_UNPRIVILEGED_ID), NOBODY_UID, bubblewrap_unavailable()},
       {"root of a namespace of uid 1000 that maps nobody onto the outside root",
        [](Sandbox& sandbox, const std::vector<std::string>& arguments) {
          const std::string map = "0 1000 1\n65534 0 1\n";
@@ -436,6 +461,12 @@ std::vector<Situation> situations(const CapableCopy& plain, const CapableCopy& c
        },
        std::nullopt, refusal("Unable to drop supplementary groups", NOT_PERMITTED), NOBODY_UID,
        rootless_namespaces_unavailable().empty() ? NEEDS_NO_PROC : rootless_namespaces_unavailable()},
+      {"uid 1000 in a bubblewrap sandbox of its own, on tables it may read",
+       [&plain](Sandbox& sandbox, const std::vector<std::string>& arguments) {
+         return through(sandbox, through_bubblewrap(LOGIN_USER, ""), plain, arguments);
+       },
+       Answers{LOGIN_UID, LOGIN_GID, ""}, "", NOBODY_UID,
+       bubblewrap_unavailable().empty() ? rootless_namespaces_unavailable() : bubblewrap_unavailable()},
       {"an ordinary user who may read the tables",
        [](Sandbox& sandbox, const std::vector<std::string>& arguments) {
          sandbox.as_user(NOBODY_UID, NOBODY_GID);
@@ -509,7 +540,9 @@ TEST_F(LeastPrivilege, TheVersionLineKeepsWhatItWasGiven) {
   const auto version = Sandbox()
                            .with_stdout(Stream::FullPipe)
                            .while_running([&seen](pid_t pid) {
-                             if (wait_until_sleeping_in(pid, {SYS_write})) seen = credentials_of(pid);
+                             if (const auto program = wait_until_sleeping_in(pid, {SYS_write})) {
+                               seen = credentials_of(*program);
+                             }
                            })
                            .run(tool({"-V"}));
   ASSERT_TRUE(seen.has_value()) << version;
@@ -528,7 +561,9 @@ TEST_F(LeastPrivilege, AnOrdinaryUserGetsTheVersionAndTheUsage) {
                            .as_user(NOBODY_UID, NOBODY_GID)
                            .with_stdout(Stream::FullPipe)
                            .while_running([&memory](pid_t pid) {
-                             if (wait_until_sleeping_in(pid, {SYS_write})) memory = memory_as_seen_by(NOBODY_UID, pid);
+                             if (const auto program = wait_until_sleeping_in(pid, {SYS_write})) {
+                               memory = memory_as_seen_by(NOBODY_UID, *program);
+                             }
                            })
                            .run(tool({"-V"}));
   EXPECT_TRUE(version.out.starts_with("tavik-serial " TAVIK_PROJECT_VERSION " ")) << version;

@@ -242,9 +242,9 @@ TEST_F(NonBlockingOutput, FullPipeIsWaitedForAndWrittenWhole) {
                        .with_stdout(Stream::FullNonBlockingPipe)
                        .while_running([&waited](pid_t pid) {
 #ifdef SYS_poll
-                         waited = wait_until_sleeping_in(pid, {SYS_poll, SYS_ppoll});
+                         waited = wait_until_sleeping_in(pid, {SYS_poll, SYS_ppoll}).has_value();
 #else
-                         waited = wait_until_sleeping_in(pid, {SYS_ppoll});
+                         waited = wait_until_sleeping_in(pid, {SYS_ppoll}).has_value();
 #endif
                        })
                        .run(tool({"-r"}));

@@ -43,22 +43,36 @@ long current_system_call(pid_t pid) {
   return std::strtol(text.c_str(), nullptr, 10);
 }
 
+// The first child of the process's main thread, or nullopt for none.
+std::optional<pid_t> first_child(pid_t pid) {
+  const std::string path = "task/" + std::to_string(pid) + "/children";
+  const std::string children = read_proc_file(pid, path.c_str());
+  if (children.empty()) return std::nullopt;
+  return static_cast<pid_t>(std::strtol(children.c_str(), nullptr, 10));
+}
+
+pid_t youngest_descendant(pid_t pid) {
+  while (const auto child = first_child(pid)) pid = *child;
+  return pid;
+}
+
 }  // namespace
 
-bool wait_until_sleeping_in(pid_t pid, std::initializer_list<long> numbers) {
+std::optional<pid_t> wait_until_sleeping_in(pid_t pid, std::initializer_list<long> numbers) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (std::chrono::steady_clock::now() < deadline) {
-    const char state = process_state(pid);
-    if (state == 'Z' || state == 'X') return false;
+    const pid_t program = youngest_descendant(pid);
+    const char state = process_state(program);
+    if (program == pid && (state == 'Z' || state == 'X')) return std::nullopt;
     if (state == 'S') {
-      const long number = current_system_call(pid);
+      const long number = current_system_call(program);
       for (const long wanted : numbers) {
-        if (number == wanted) return true;
+        if (number == wanted) return program;
       }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  return false;
+  return std::nullopt;
 }
 
 std::optional<std::string> system_calls_unwatchable_reason() {

@@ -14,11 +14,13 @@
 
 namespace tavik::fixtures {
 
-// Waits until the process sleeps inside one of the system calls `numbers`
-// (SYS_write, ...). False when it ends first, or has not got there after
-// ten seconds: a safety net, so that a program that never gets there fails
-// the test rather than hangs it.
-bool wait_until_sleeping_in(pid_t pid, std::initializer_list<long> numbers);
+// Waits until the program started as `pid` sleeps inside one of the system
+// calls `numbers` (SYS_write, ...), and returns the process it sleeps in:
+// `pid` itself, or where a wrapper forks and waits (bubblewrap does) its
+// youngest descendant. nullopt when it ends first, or has not got there
+// after ten seconds: a safety net, so that a program that never gets there
+// fails the test rather than hangs it.
+std::optional<pid_t> wait_until_sleeping_in(pid_t pid, std::initializer_list<long> numbers);
 
 // Why the tool's system calls cannot be watched here, or nothing: under a
 // cross build's emulator /proc shows the emulator's calls, numbered for the
