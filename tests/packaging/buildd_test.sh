@@ -58,8 +58,21 @@ if [[ ! -s "$chroot_tarball" ]]; then
   mv "$cache/$release-$today.new.tar.gz" "$chroot_tarball"
 fi
 
+# autopkgtest's unshare runner maps the testbed's users onto subordinate
+# ids of its caller. A fresh machine gives root none: root gets a range
+# of its own for this check, far above those useradd hands out, and loses
+# it again at the end.
+subordinate_ids=1879048192-1879113727
+added_subordinate_ids=()
+if ! grep -q '^root:' /etc/subuid 2>/dev/null; then
+  usermod --add-subuids "$subordinate_ids" root && added_subordinate_ids+=(--del-subuids "$subordinate_ids")
+fi
+if ! grep -q '^root:' /etc/subgid 2>/dev/null; then
+  usermod --add-subgids "$subordinate_ids" root && added_subordinate_ids+=(--del-subgids "$subordinate_ids")
+fi
+
 root=$(mktemp -d "${TMPDIR:-/tmp}/tavik-buildd-$release.XXXXXX")
-trap 'rm -rf "$root"' EXIT
+trap 'rm -rf "$root"; ((${#added_subordinate_ids[@]} == 0)) || usermod "${added_subordinate_ids[@]}" root' EXIT
 tar -C "$root" -xzf "$chroot_tarball"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 mkdir -p "$root/build"
@@ -135,7 +148,10 @@ else
   fail "$release: piuparts" "$(grep -E '^[0-9:]+ (FAIL|ERROR)' "$folder/piuparts.log" | head -n 20; tail -n 20 "$folder/piuparts.log")"
 fi
 
-if autopkgtest --output-dir "$folder/autopkgtest" "$deb" "$folder/build/$(basename "$dsc")" \
+# The chroot keeps no package lists, and autopkgtest installs apt-utils in
+# it before it reads any: the lists come first.
+if autopkgtest --output-dir "$folder/autopkgtest" --setup-commands='apt-get update' \
+  "$deb" "$folder/build/$(basename "$dsc")" \
   -- unshare --tarball "$chroot_tarball" >"$folder/autopkgtest.log" 2>&1; then
   pass "$release: autopkgtest"
 else
