@@ -547,7 +547,7 @@ RunResult Sandbox::start(const std::vector<std::string>* argv) const {
   }
   plan.empty_bounding_set = empty_bounding_set_;
   plan.plain_process = plain_process;
-  plan.sys_hiding_ruleset = sys_hiding_ruleset().fd;
+  if (plain_process) plan.sys_hiding_ruleset = sys_hiding_ruleset().fd;
   plan.hidden_paths[0] = "/sys";
   plan.hidden_paths[1] = SANDBOX_ENTRY_POINT_PATH;
   plan.hidden_paths[2] = SANDBOX_TABLE_PATH;
