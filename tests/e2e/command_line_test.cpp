@@ -34,7 +34,8 @@ void expect_outcome(const CommandLineCase& c) {
   EXPECT_EQ(run.status, c.status) << describe(c.argv) << run;
 }
 
-class CommandLine : public SandboxTest {};
+class CommandLine : public NoTableRunTest {};
+class EmptyArgv : public SandboxTest {};
 
 TEST_F(CommandLine, UsageRequestPrintsTheUsageNamedAfterArgv0AndSucceeds) {
   const CommandLineCase cases[] = {
@@ -54,7 +55,7 @@ TEST_F(CommandLine, ErrorIsPrintedOnStandardOutputWithStatus1) {
   for (const CommandLineCase& c : cases) expect_outcome(c);
 }
 
-TEST_F(CommandLine, EmptyArgvRunsTheDefaultMode) {
+TEST_F(EmptyArgv, RunsTheDefaultMode) {
   // With no arguments at all there is no option either, so the serial
   // number mode runs. (Linux hands such a process one empty argv[0].)
   const auto run = Sandbox().with_firmware(sample_firmware()).run({});

@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ std::string missing_file_report(const std::string& path) {
   return "Error: Can't open " + path + "\n\nCaused by:\n    No such file or directory (os error 2)\n";
 }
 
-class VersionLine : public SandboxTest {};
+class VersionLine : public NoTableRunTest {};
 
 TEST_F(VersionLine, IsPrintedWithoutTablesWhateverArgv0Says) {
   struct VersionCase {
@@ -91,31 +92,63 @@ TEST_F(ErrorReport, MissingTableFileIsReportedWithItsCause) {
   EXPECT_EQ(run.status, 1) << run;
 }
 
-class OutputStreams : public SandboxTest {};
+struct ClosedCase {
+  const char* machine;
+  Sandbox sandbox;
+  std::vector<std::string> argv;
+  int status;
+  std::string err;
+};
 
-TEST_F(OutputStreams, ClosedStdoutDiscardsOutputAndKeepsTheStatus) {
-  struct ClosedCase {
-    const char* machine;
-    Sandbox sandbox;
-    std::vector<std::string> argv;
-    int status;
-    std::string err;
-  };
-  const ClosedCase cases[] = {
-      {"no tables", Sandbox(), tool({"-V"}), 0, ""},
-      {"no tables", Sandbox(), tool({"--help"}), 0, ""},
-      {"no tables", Sandbox(), tool({"-x"}), 1, ""},
-      // The firmware files are opened after the set-up reopened descriptor
-      // 1 on /dev/null, so none of them can take its place.
-      {"healthy tables", Sandbox().with_firmware(sample_firmware()), tool({"-r"}), 0, ""},
-      {"healthy tables", Sandbox().with_firmware(sample_firmware()).with_stdin_closed(), tool({}), 0, ""},
-      {"no tables", Sandbox(), tool({}), 1, missing_file_report("/sys/firmware/dmi/tables/smbios_entry_point")},
-  };
+void expect_closed_stdout_discards_output(const std::vector<ClosedCase>& cases) {
   for (const ClosedCase& c : cases) {
     const auto run = Sandbox(c.sandbox).with_stdout(Stream::Closed).run(c.argv);
     const std::string context = std::string(c.machine) + ", " + describe(c.argv);
     EXPECT_EQ(run.status, c.status) << context << run;
     EXPECT_EQ(run.err, c.err) << context << run;
+  }
+}
+
+class OutputStreams : public SandboxTest {};
+class OutputStreamsWithoutTables : public NoTableRunTest {};
+
+TEST_F(OutputStreamsWithoutTables, ClosedStdoutDiscardsOutputAndKeepsTheStatus) {
+  expect_closed_stdout_discards_output({
+      {"no tables", Sandbox(), tool({"-V"}), 0, ""},
+      {"no tables", Sandbox(), tool({"--help"}), 0, ""},
+      {"no tables", Sandbox(), tool({"-x"}), 1, ""},
+  });
+}
+
+TEST_F(OutputStreams, ClosedStdoutDiscardsOutputAndKeepsTheStatus) {
+  expect_closed_stdout_discards_output({
+      // The firmware files are opened after the set-up reopened descriptor
+      // 1 on /dev/null, so none of them can take its place.
+      {"healthy tables", Sandbox().with_firmware(sample_firmware()), tool({"-r"}), 0, ""},
+      {"healthy tables", Sandbox().with_firmware(sample_firmware()).with_stdin_closed(), tool({}), 0, ""},
+      {"no tables", Sandbox(), tool({}), 1, missing_file_report("/sys/firmware/dmi/tables/smbios_entry_point")},
+  });
+}
+
+// Standard input is never read, and standard error gets nothing from these
+// runs: closing or breaking either changes neither the output nor the status.
+TEST_F(OutputStreamsWithoutTables, ClosedStdinOrUnwritableStderrChangesNothing) {
+  for (const auto& argv : {tool({"-V"}), tool({"--help"}), tool({"-x"})}) {
+    const auto plain = Sandbox().run(argv);
+    ASSERT_EQ(plain.problem, "") << describe(argv) << plain;
+    const std::pair<const char*, Sandbox> faults[] = {
+        {"stdin closed", Sandbox().with_stdin_closed()},
+        {"stderr closed", Sandbox().with_stderr(Stream::Closed)},
+        {"stderr broken pipe", Sandbox().with_stderr(Stream::BrokenPipe)},
+        {"stderr /dev/full", Sandbox().with_stderr(Stream::Full)},
+        {"stdin and stderr closed", Sandbox().with_stdin_closed().with_stderr(Stream::Closed)},
+    };
+    for (const auto& [fault, sandbox] : faults) {
+      const auto run = sandbox.run(argv);
+      EXPECT_EQ(run.out, plain.out) << fault << ", " << describe(argv) << run;
+      EXPECT_EQ(run.signal, 0) << fault << ", " << describe(argv) << run;
+      EXPECT_EQ(run.status, plain.status) << fault << ", " << describe(argv) << run;
+    }
   }
 }
 

@@ -8,10 +8,14 @@
 #include "sandbox.h"
 
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -82,11 +86,11 @@ struct StreamCase {
   const char* err;
 };
 
-TEST_F(SandboxSelf, SetsUpTheStandardStreams) {
-  // /proc/$$ is the shell itself, whose descriptors are what it was given.
-  // No command here redirects one (dash would juggle descriptors for it),
-  // and each answer goes to a stream that is still open.
-  const StreamCase cases[] = {
+// /proc/$$ is the shell itself, whose descriptors are what it was given.
+// No command here redirects one (dash would juggle descriptors for it),
+// and each answer goes to a stream that is still open.
+std::vector<StreamCase> stream_cases() {
+  return {
       {"stdin reads /dev/null", Sandbox(), "readlink /proc/$$/fd/0", "/dev/null\n", ""},
       {"stdin closed", Sandbox().with_stdin_closed(), "test -e /proc/$$/fd/0 || echo closed", "closed\n", ""},
       {"stdout closed", Sandbox().with_stdout(Stream::Closed), "test -e /proc/$$/fd/1 || echo closed >&2", "",
@@ -97,12 +101,18 @@ TEST_F(SandboxSelf, SetsUpTheStandardStreams) {
       {"stderr closed", Sandbox().with_stderr(Stream::Closed), "test -e /proc/$$/fd/2 || echo closed", "closed\n",
        ""},
   };
-  for (const StreamCase& c : cases) {
+}
+
+void expect_streams_set_up(bool plain_process) {
+  for (StreamCase& c : stream_cases()) {
+    if (plain_process) c.sandbox.as_plain_process();
     const auto run = shell(c.sandbox, c.script);
     EXPECT_EQ(run.out, c.out) << c.name << run;
     EXPECT_EQ(run.err, c.err) << c.name << run;
   }
 }
+
+TEST_F(SandboxSelf, SetsUpTheStandardStreams) { expect_streams_set_up(false); }
 
 TEST_F(SandboxSelf, BrokenPipeMeetsTheDefaultSigpipe) {
   // The child resets SIGPIPE to its default, so a program that does not
@@ -144,6 +154,61 @@ TEST_F(SandboxSelf, RunsAsAnUnprivilegedUserWithoutCapabilities) {
             "65534\n65534\n65534\nCapPrm:\t0000000000000000\nCapEff:\t0000000000000000\n"
             "CapAmb:\t0000000000000000\nrefused\n")
       << run;
+}
+
+// The plain process that runs what reads no table where no sandbox can
+// be made, tested wherever it can be made.
+class PlainProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const auto& reason = plain_process_unavailable_reason()) GTEST_SKIP() << *reason;
+  }
+};
+
+TEST_F(PlainProcess, SetsUpTheStandardStreamsAsTheSandbox) {
+  expect_streams_set_up(true);
+  const auto broken = shell(Sandbox().as_plain_process().with_stdout(Stream::BrokenPipe), "echo lost");
+  EXPECT_EQ(broken.signal, SIGPIPE) << broken;
+}
+
+TEST_F(PlainProcess, ReadsNothingBelowSys) {
+  // A file that sysfs has wherever it is mounted, read by the test process
+  // first, so that a refusal cannot be mistaken for its absence; and the
+  // same through the root folder's link, which must not lead round it.
+  const std::string file = "/sys/devices/system/cpu/online";
+  if (::access(file.c_str(), R_OK) != 0) GTEST_SKIP() << file << " cannot be read here: no sysfs to keep from reading";
+  for (const std::string& path : {file, "/proc/self/root" + file}) {
+    const auto run = shell(Sandbox().as_plain_process(), "cat " + path);
+    EXPECT_EQ(run.out, "") << path << run;
+    EXPECT_NE(run.err.find("Permission denied"), std::string::npos) << path << run;
+    EXPECT_EQ(run.status, 1) << path << run;
+  }
+  const auto elsewhere = shell(Sandbox().as_plain_process(), "head -c 5 /proc/self/status; head -c 5 /etc/passwd");
+  EXPECT_EQ(elsewhere.out, "Name:root:") << elsewhere;
+  // So a run of the tool that reads tables ends on the first file, refused
+  // (or absent, on a machine without tables), and prints no result.
+  const auto table_run = Sandbox().as_plain_process().run(tool({"-u"}));
+  EXPECT_EQ(table_run.out, "") << table_run;
+  EXPECT_TRUE(table_run.err.starts_with("Error: Can't open /sys/firmware/dmi/tables/smbios_entry_point\n"))
+      << table_run;
+  EXPECT_EQ(table_run.status, 1) << table_run;
+}
+
+TEST_F(PlainProcess, IsRefusedWhatNeedsANamespace) {
+  const std::pair<const char*, Sandbox> cases[] = {
+      {"firmware", Sandbox().with_firmware(sample_firmware())},
+      {"a directory in place of a file", Sandbox().directory_at(TableFile::Table)},
+      {"another user", Sandbox().as_user(NOBODY_UID, NOBODY_GID)},
+      {"groups", Sandbox().with_groups({NOBODY_GID})},
+      {"a user namespace", Sandbox().in_user_namespace()},
+      {"no capability", Sandbox().with_every_capability_dropped()},
+      {"a refused call", Sandbox().with_refused_system_call(SYS_getpid, EPERM)},
+  };
+  for (const auto& [what, sandbox] : cases) {
+    const auto run = Sandbox(sandbox).as_plain_process().with_program(SHELL).run({"sh", "-c", "echo ran"});
+    EXPECT_NE(run.problem, "") << what << run;
+    EXPECT_EQ(run.out, "") << what << run;
+  }
 }
 
 class SandboxDumps : public RealDumpTest {};

@@ -31,6 +31,7 @@
 #include "online_cpus.h"
 #include "sandbox_fixture.h"
 #include "scratch_folder.h"
+#include "usage_text.h"
 
 namespace tavik::fixtures {
 namespace {
@@ -72,6 +73,7 @@ Firmware firmware_with_error_log_line() {
 }
 
 class StreamFaults : public SandboxTest {};
+class StreamFaultsWithoutTables : public NoTableRunTest {};
 
 struct UnwritableCase {
   const char* machine;
@@ -79,35 +81,53 @@ struct UnwritableCase {
   std::vector<std::string> argv;
 };
 
-// Every way a run can print: the version line, the usage text, a
-// command-line error, a result and a report.
-std::vector<UnwritableCase> runs_that_print() {
+// Every way a run can print: the version line, the usage text and a
+// command-line error, which read no table, then a result and a report.
+std::vector<UnwritableCase> runs_that_print_without_tables() {
   return {
       {"no tables", Sandbox(), tool({"-V"})},
       {"no tables", Sandbox(), tool({"--help"})},
       {"no tables", Sandbox(), tool({"-x"})},
+  };
+}
+
+std::vector<UnwritableCase> runs_that_print_on_tables() {
+  return {
       {"healthy tables", Sandbox().with_firmware(sample_firmware()), tool({})},
       {"healthy tables", Sandbox().with_firmware(sample_firmware()), tool({"-r"})},
   };
 }
 
-TEST_F(StreamFaults, UnwritableStdoutStopsTheRunAtOnce) {
-  const struct {
-    Stream stream;
-    const char* diagnostic;
-  } faults[] = {
-      {Stream::BrokenPipe, "failed printing to stdout: Broken pipe (os error 32)\n"},
-      {Stream::Full, "failed printing to stdout: No space left on device (os error 28)\n"},
-  };
-  for (const auto& fault : faults) {
-    for (UnwritableCase& c : runs_that_print()) {
-      const auto run = c.sandbox.with_stdout(fault.stream).run(c.argv);
+struct StdoutFault {
+  Stream stream;
+  const char* diagnostic;
+};
+
+constexpr StdoutFault STDOUT_FAULTS[] = {
+    {Stream::BrokenPipe, "failed printing to stdout: Broken pipe (os error 32)\n"},
+    {Stream::Full, "failed printing to stdout: No space left on device (os error 28)\n"},
+};
+
+void expect_unwritable_stdout_stops_the_run(std::vector<UnwritableCase> cases) {
+  for (const StdoutFault& fault : STDOUT_FAULTS) {
+    for (UnwritableCase& c : cases) {
+      const auto run = Sandbox(c.sandbox).with_stdout(fault.stream).run(c.argv);
       const std::string context = std::string(stream_name(fault.stream)) + ", " + c.machine + ", " + describe(c.argv);
       // A status, not death by SIGPIPE: the tool ignores that signal.
       EXPECT_EQ(run.signal, 0) << context << run;
       EXPECT_EQ(run.status, 101) << context << run;
       EXPECT_NE(run.err.find(fault.diagnostic), std::string::npos) << context << run;
     }
+  }
+}
+
+TEST_F(StreamFaultsWithoutTables, UnwritableStdoutStopsTheRunAtOnce) {
+  expect_unwritable_stdout_stops_the_run(runs_that_print_without_tables());
+}
+
+TEST_F(StreamFaults, UnwritableStdoutStopsTheRunAtOnce) {
+  expect_unwritable_stdout_stops_the_run(runs_that_print_on_tables());
+  for (const StdoutFault& fault : STDOUT_FAULTS) {
     // The hid write fails: the run ends there with status 101, so the UUID
     // failure that would follow is never reached and no error report is
     // written; the diagnostic is the last thing on standard error.
@@ -153,13 +173,20 @@ TEST_F(StreamFaults, LogLinesThatCannotBeWrittenChangeNothing) {
   }
 }
 
-// Runs on the sample machine that print something, from the version line
-// to a failure that prints only its report.
-std::vector<std::pair<Sandbox, std::vector<std::string>>> runs_on_the_sample_machine() {
+using MachineRun = std::pair<Sandbox, std::vector<std::string>>;
+
+// Runs that print something without reading a table.
+std::vector<MachineRun> runs_without_tables() {
+  return {{Sandbox(), tool({"-V"})}, {Sandbox(), tool({"--help"})}, {Sandbox(), tool({"-x"})}};
+}
+
+// Runs on the sample machine that print something, from a result to a
+// failure that prints only its report (the version line and the usage are
+// the runs above).
+std::vector<MachineRun> runs_on_the_sample_machine() {
   const Sandbox healthy = Sandbox().with_firmware(sample_firmware());
   return {
-      {healthy, tool({"-V"})},        {healthy, tool({"--help"})}, {healthy, tool({})},
-      {healthy, tool({"-u"})},        {healthy, tool({"-c"})},     {healthy, tool({"-v", "-r"})},
+      {healthy, tool({})},       {healthy, tool({"-u"})}, {healthy, tool({"-c"})}, {healthy, tool({"-v", "-r"})},
       {Sandbox(), tool({"-v", "-u"})},
   };
 }
@@ -168,9 +195,9 @@ std::vector<std::pair<Sandbox, std::vector<std::string>>> runs_on_the_sample_mac
 // for neither reading nor writing, and reported by poll as if it were
 // closed. It stays as it is. On standard input or standard error it changes
 // nothing that can be seen; on standard output it is an unwritable stream.
-TEST_F(StreamFaults, PathOnlyDescriptorIsOpenAndUnusable) {
+void expect_path_only_descriptor_open_and_unusable(const std::vector<MachineRun>& runs) {
   const std::string unwritable = "tavik-serial: failed printing to stdout: Bad file descriptor (os error 9)\n";
-  for (const auto& [machine, argv] : runs_on_the_sample_machine()) {
+  for (const auto& [machine, argv] : runs) {
     const auto plain = Sandbox(machine).run(argv);
     ASSERT_EQ(plain.problem, "") << describe(argv) << plain;
 
@@ -196,15 +223,23 @@ TEST_F(StreamFaults, PathOnlyDescriptorIsOpenAndUnusable) {
   }
 }
 
+TEST_F(StreamFaultsWithoutTables, PathOnlyDescriptorIsOpenAndUnusable) {
+  expect_path_only_descriptor_open_and_unusable(runs_without_tables());
+}
+
+TEST_F(StreamFaults, PathOnlyDescriptorIsOpenAndUnusable) {
+  expect_path_only_descriptor_open_and_unusable(runs_on_the_sample_machine());
+}
+
 // Past the file size limit (RLIMIT_FSIZE) a write fails with EFBIG; a
 // limit inside a line first cuts that write short. The bytes before the
 // limit are in the file, and the run says that the rest is not: standard
 // output's failure ends it with status 101, and a log line that does not
 // fit is lost like any other.
-TEST_F(StreamFaults, FileSizeLimitIsAWriteFailure) {
+void expect_file_size_limit_is_a_write_failure(const std::vector<MachineRun>& runs) {
   const std::string too_large = "tavik-serial: failed printing to stdout: File too large (os error 27)\n";
   for (const rlim_t limit : {rlim_t{0}, rlim_t{10}}) {
-    for (const auto& [machine, argv] : runs_on_the_sample_machine()) {
+    for (const auto& [machine, argv] : runs) {
       const std::string context = "limit " + std::to_string(limit) + ", " + describe(argv);
       const auto plain = Sandbox(machine).run(argv);
       ASSERT_EQ(plain.problem, "") << context << plain;
@@ -228,17 +263,26 @@ TEST_F(StreamFaults, FileSizeLimitIsAWriteFailure) {
   }
 }
 
+TEST_F(StreamFaultsWithoutTables, FileSizeLimitIsAWriteFailure) {
+  expect_file_size_limit_is_a_write_failure(runs_without_tables());
+}
+
+TEST_F(StreamFaults, FileSizeLimitIsAWriteFailure) {
+  expect_file_size_limit_is_a_write_failure(runs_on_the_sample_machine());
+}
+
 class NonBlockingOutput : public SandboxTest {};
+class NonBlockingOutputWithoutTables : public NoTableRunTest {};
 
 // Standard output may be a descriptor shared with a parent that made it
 // non-blocking; a full pipe then answers EAGAIN. The tool waits until the
 // pipe takes more: the test reads only once the tool sleeps waiting (or has
-// ended), and the report comes out whole.
-TEST_F(NonBlockingOutput, FullPipeIsWaitedForAndWrittenWhole) {
+// ended), and the output comes out whole.
+void expect_full_pipe_waited_for(const Sandbox& machine, const std::vector<std::string>& argv,
+                                 const std::string& expected_out) {
   if (const auto reason = system_calls_unwatchable_reason()) GTEST_SKIP() << *reason;
   bool waited = false;
-  const auto run = Sandbox()
-                       .with_firmware(sample_firmware())
+  const auto run = Sandbox(machine)
                        .with_stdout(Stream::FullNonBlockingPipe)
                        .while_running([&waited](pid_t pid) {
 #ifdef SYS_poll
@@ -247,11 +291,20 @@ TEST_F(NonBlockingOutput, FullPipeIsWaitedForAndWrittenWhole) {
                          waited = wait_until_sleeping_in(pid, {SYS_ppoll}).has_value();
 #endif
                        })
-                       .run(tool({"-r"}));
+                       .run(argv);
   EXPECT_TRUE(waited) << "the tool never waited for the pipe" << run;
-  EXPECT_EQ(run.out, expected_vendor_report(SAMPLE_SERIAL, SAMPLE_UUID_TEXT)) << run;
+  EXPECT_EQ(run.out, expected_out) << run;
   EXPECT_EQ(run.err, "") << run;
   EXPECT_EQ(run.status, 0) << run;
+}
+
+TEST_F(NonBlockingOutput, FullPipeIsWaitedForAndWrittenWhole) {
+  expect_full_pipe_waited_for(Sandbox().with_firmware(sample_firmware()), tool({"-r"}),
+                              expected_vendor_report(SAMPLE_SERIAL, SAMPLE_UUID_TEXT));
+}
+
+TEST_F(NonBlockingOutputWithoutTables, FullPipeIsWaitedForAndWrittenWhole) {
+  expect_full_pipe_waited_for(Sandbox(), tool({"--help"}), expected_usage("tavik-serial") + "\n");
 }
 
 class FileFaults : public SandboxTest {};

@@ -18,6 +18,7 @@
 #include "file_contents.h"
 #include "sandbox_child.h"
 #include "smbios_dumps.h"
+#include "sys_hiding_ruleset.h"
 
 #ifndef TAVIK_BINARY
 #define TAVIK_BINARY ""
@@ -431,6 +432,11 @@ Sandbox& Sandbox::with_limit(int resource, rlim_t value) {
   return *this;
 }
 
+Sandbox& Sandbox::as_plain_process() {
+  plain_process_ = true;
+  return *this;
+}
+
 Sandbox& Sandbox::with_program(std::string path) {
   program_ = std::move(path);
   return *this;
@@ -461,6 +467,17 @@ std::optional<std::string> Sandbox::probe() const {
   return std::nullopt;
 }
 
+bool Sandbox::needs_namespace() const {
+  return entry_point_.kind != PlannedFile::Kind::Absent || table_.kind != PlannedFile::Kind::Absent ||
+         !setup_problem_.empty() || user_ || groups_ || own_user_namespace_ || mapped_namespace_ ||
+         empty_bounding_set_ || !refused_calls_.empty();
+}
+
+// The probe that answers sandbox_unavailable_reason() is never one.
+bool Sandbox::runs_as_plain_process(bool is_probe) const {
+  return plain_process_ || (!is_probe && !needs_namespace() && sandbox_unavailable_reason());
+}
+
 // Everything the child needs is built here, before the fork; the child
 // itself only makes system calls (see sandbox_child.h).
 RunResult Sandbox::start(const std::vector<std::string>* argv) const {
@@ -471,6 +488,16 @@ RunResult Sandbox::start(const std::vector<std::string>* argv) const {
   }
 
   const bool is_probe = argv == nullptr;
+  const bool plain_process = runs_as_plain_process(is_probe);
+  if (plain_process && needs_namespace()) {
+    result.problem =
+        "sandbox: a plain process gets no firmware files, other ids, namespace, dropped capability or refused call";
+    return result;
+  }
+  if (plain_process && !sys_hiding_ruleset().problem.empty()) {
+    result.problem = "sandbox: no plain process either: " + sys_hiding_ruleset().problem;
+    return result;
+  }
   Descriptor program;
   if (!is_probe) {
     if (program_.empty()) {
@@ -519,6 +546,11 @@ RunResult Sandbox::start(const std::vector<std::string>* argv) const {
     plan.mapped_gid = mapped_namespace_->gid;
   }
   plan.empty_bounding_set = empty_bounding_set_;
+  plan.plain_process = plain_process;
+  if (plain_process) plan.sys_hiding_ruleset = sys_hiding_ruleset().fd;
+  plan.hidden_paths[0] = "/sys";
+  plan.hidden_paths[1] = SANDBOX_ENTRY_POINT_PATH;
+  plan.hidden_paths[2] = SANDBOX_TABLE_PATH;
   std::vector<ChildPlan::RefusedCall> refused_calls;
   for (const RefusedCall& call : refused_calls_) {
     refused_calls.push_back(
@@ -607,6 +639,21 @@ std::optional<std::string_view> tool_emulator() {
 
 const std::optional<std::string>& sandbox_unavailable_reason() {
   static const std::optional<std::string> reason = Sandbox().probe();
+  return reason;
+}
+
+const std::optional<std::string>& plain_process_unavailable_reason() {
+  static const std::optional<std::string> reason = Sandbox().as_plain_process().probe();
+  return reason;
+}
+
+const std::optional<std::string>& no_table_run_unavailable_reason() {
+  static const std::optional<std::string> reason = []() -> std::optional<std::string> {
+    const auto& no_sandbox = sandbox_unavailable_reason();
+    const auto& no_plain_process = plain_process_unavailable_reason();
+    if (!no_sandbox || !no_plain_process) return std::nullopt;
+    return *no_sandbox + "; " + *no_plain_process;
+  }();
   return reason;
 }
 

@@ -64,9 +64,22 @@
 // configured) plus what `with_environment` adds; the tool must behave the same
 // whatever the environment says.
 //
+// Where no sandbox can be made (a build daemon's chroot refuses every
+// namespace to an ordinary user), a run that asks for none of what needs
+// one (firmware files or a dump, another user or groups, a user namespace,
+// a dropped capability, a refused call) still runs: as a plain child
+// process, with the same streams, environment and limits, that may read
+// nothing below /sys (a Landlock ruleset, sys_hiding_ruleset.h). That is
+// all a run whose mode reads no table needs (the version line, the usage,
+// a command-line error), and a run that does read them fails there on the
+// refused read instead of reading the machine's own tables. Where Landlock
+// is missing too, such a run reports that as its `problem`.
+//
 // Skipping: call sandbox_unavailable_reason() (or derive the test fixture
-// from SandboxTest in sandbox_fixture.h), and user_switch_unavailable_reason()
-// before as_user. Tests on real tables derive from RealDumpTest.
+// from SandboxTest in sandbox_fixture.h), no_table_run_unavailable_reason()
+// for runs that read no table (NoTableRunTest), and
+// user_switch_unavailable_reason() before as_user. Tests on real tables
+// derive from RealDumpTest.
 //
 // This file needs no test framework, so benchmarks and the set-up script's
 // demonstration use it too.
@@ -204,6 +217,11 @@ class Sandbox {
   // Adds variables ("NAME=value") to the program's environment.
   Sandbox& with_environment(std::vector<std::string> variables);
 
+  // Runs the program as a plain process even where a sandbox can be made,
+  // as it runs where none can: for the harness's own tests. A run that
+  // asks for anything that needs a namespace reports that as its problem.
+  Sandbox& as_plain_process();
+
   // Another program instead of tavik-serial: for the sandbox's own tests
   // and for tools such as the set-up script's demonstration.
   Sandbox& with_program(std::string path);
@@ -236,6 +254,8 @@ class Sandbox {
 
   struct Prepared;
   RunResult start(const std::vector<std::string>* argv) const;
+  bool needs_namespace() const;
+  bool runs_as_plain_process(bool is_probe) const;
   PlannedFile& planned(TableFile file);
 
   PlannedFile entry_point_;
@@ -247,6 +267,7 @@ class Sandbox {
   bool own_user_namespace_ = false;
   std::optional<IdMaps> mapped_namespace_;
   bool empty_bounding_set_ = false;
+  bool plain_process_ = false;
   struct RefusedCall {
     long number;
     int error;
@@ -266,6 +287,14 @@ class Sandbox {
 // Why runs in a sandbox are impossible on this machine (no mount namespace
 // for root, no user namespace for an ordinary user), or nullopt. Probed once.
 const std::optional<std::string>& sandbox_unavailable_reason();
+
+// Why no plain process confined away from /sys can be made here (no
+// Landlock), or nullopt. Probed once.
+const std::optional<std::string>& plain_process_unavailable_reason();
+
+// Why a run that reads no table cannot run here either: neither a sandbox
+// nor a plain process can be made.
+const std::optional<std::string>& no_table_run_unavailable_reason();
 
 // The user-mode emulator of a cross build (its tests run on the build
 // machine, through the emulator CMake names), or nullopt for a native build.

@@ -16,6 +16,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +85,24 @@ void enter_mount_namespace(const ChildPlan& plan) {
   (void)write_text_file("/proc/self/setgroups", "deny");
   if (!write_text_file("/proc/self/uid_map", plan.uid_map)) fail(plan, SetupStep::MapUser, errno);
   if (!write_text_file("/proc/self/gid_map", plan.gid_map)) fail(plan, SetupStep::MapUser, errno);
+}
+
+// The only way a plain process is started: it may then read nothing
+// below /sys, so a run of the tool that reads tables fails on the refused
+// read instead of reading this machine's own. no_new_privs is what lets an
+// ordinary user confine itself; the exec grants nothing anyway.
+void hide_sys(const ChildPlan& plan) {
+  if (plan.sys_hiding_ruleset < 0) fail(plan, SetupStep::HideSys, EBADF);
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) fail(plan, SetupStep::HideSys, errno);
+  if (::syscall(SYS_landlock_restrict_self, plan.sys_hiding_ruleset, 0) != 0) fail(plan, SetupStep::HideSys, errno);
+  // A ruleset refuses only what lies below none of the folders it allows,
+  // and its rules follow the folders, not the paths: a chroot whose own
+  // /tmp is the folder it lies in would let /sys through. So the refusal
+  // is tried out before anything runs.
+  for (const char* path : plan.hidden_paths) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) fail(plan, SetupStep::HideSys, NO_ERROR_NUMBER);
+  }
 }
 
 void mount_private_firmware_directory(const ChildPlan& plan) {
@@ -281,6 +300,7 @@ void empty_bounding_set(const ChildPlan& plan) {
 std::string_view setup_step_text(SetupStep step) {
   switch (step) {
     case SetupStep::ResetSignals: return "reset the signal mask";
+    case SetupStep::HideSys: return "keep a plain process from reading below /sys (Landlock)";
     case SetupStep::UnshareNamespaces:
       return "enter a private mount namespace (as root), or a user namespace holding one";
     case SetupStep::MapUser: return "map the user into the user namespace";
@@ -307,9 +327,13 @@ std::string_view setup_step_text(SetupStep step) {
 
 void run_sandbox_child(const ChildPlan& plan) {
   reset_signals(plan);
-  enter_mount_namespace(plan);
-  mount_private_firmware_directory(plan);
-  lay_out_tables(plan);
+  if (plan.plain_process) {
+    hide_sys(plan);
+  } else {
+    enter_mount_namespace(plan);
+    mount_private_firmware_directory(plan);
+    lay_out_tables(plan);
+  }
   set_up_streams(plan);
   set_groups(plan);
   enter_mapped_user_namespace(plan);

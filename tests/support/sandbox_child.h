@@ -38,6 +38,14 @@ struct ChildPlan {
   // nothing.
   bool empty_bounding_set = false;
 
+  // No namespace at all: the child instead confines itself with this
+  // Landlock ruleset, under which nothing below /sys can be read.
+  bool plain_process = false;
+  int sys_hiding_ruleset = -1;
+  // Paths that must then be refused (or absent), checked before anything
+  // runs: /sys itself and the tool's two files.
+  const char* hidden_paths[3] = {nullptr, nullptr, nullptr};
+
   bool make_tables_directory = false;  // /sys/firmware/dmi/tables
   ChildFile files[2];
 
@@ -99,6 +107,7 @@ struct ChildPlan {
 
 enum class SetupStep : int {
   ResetSignals,
+  HideSys,
   UnshareNamespaces,
   MapUser,
   MakeMountsPrivate,

@@ -8,7 +8,8 @@
 //   class CommandLine : public SandboxTest {};
 //   TEST_F(CommandLine, HelpPrintsUsage) { auto run = Sandbox().run(...); ... }
 //
-// SandboxTest skips, with the reason, where no sandbox can be made.
+// SandboxTest skips, with the reason, where no sandbox can be made;
+// NoTableRunTest only where a plain process cannot be confined either.
 // RealDumpTest also skips where the real SMBIOS dumps folder is absent.
 // A test that runs the tool as another user checks first:
 //
@@ -31,6 +32,16 @@ class SandboxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (const auto& reason = sandbox_unavailable_reason()) GTEST_SKIP() << *reason;
+  }
+};
+
+// For tests whose every run reads no table (the version line, the usage,
+// a command-line error): where no sandbox can be made, as in a build
+// daemon's chroot, they run as plain processes instead (sandbox.h).
+class NoTableRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const auto& reason = no_table_run_unavailable_reason()) GTEST_SKIP() << *reason;
   }
 };
 
