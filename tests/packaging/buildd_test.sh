@@ -141,8 +141,12 @@ judge_lintian_report "$release: lintian $(in_chroot dpkg-query -W -f='${Version}
 deb=$(ls "$folder"/build/tavik-serial_*.deb)
 if ! command -v piuparts >/dev/null; then
   skip_part "$release: piuparts is not installed"
+# apt's dpkg-preconfigure unpacks the config script of a package that
+# asks debconf questions into debconf's own scratch folder, which newer
+# releases leave behind, empty, after the purge; bookworm's piuparts does
+# not yet know it for debconf's.
 elif piuparts --basetgz "$chroot_tarball" --distribution "$release" --mirror "$mirror" --no-check-valid-until \
-  "$deb" >"$folder/piuparts.log" 2>&1; then
+  --ignore=/var/cache/debconf/tmp.ci/ "$deb" >"$folder/piuparts.log" 2>&1; then
   pass "$release: piuparts"
 else
   fail "$release: piuparts" "$(grep -E '^[0-9:]+ (FAIL|ERROR)' "$folder/piuparts.log" | head -n 20; tail -n 20 "$folder/piuparts.log")"
