@@ -70,9 +70,11 @@ playbook() {
   fi
 }
 
-# recap LOG: each host's count of changed tasks in the log's recap.
+# recap LOG: each host's counts of changed and of failed tasks in the log's
+# recap; a host whose run failed changed nothing, and must not pass for
+# one that had nothing to change.
 recap() {
-  sed -n 's/^\([^ ]*\) *: ok=[0-9]* *changed=\([0-9]*\) .*/\1 \2/p' "$work/playbook-${1// /-}.log"
+  sed -n 's/^\([^ ]*\) *: ok=[0-9]* *changed=\([0-9]*\) *unreachable=[0-9]* *failed=\([0-9]*\) .*/\1 \2 \3/p' "$work/playbook-${1// /-}.log"
 }
 # installed HOST: the package's state on HOST.
 installed() {
@@ -91,7 +93,7 @@ echo "not a package" >"release/tavik-serial_${version}~rc9_amd64.deb"
 
 playbook "install --check" tavik_serial.fleet.install --check \
   -e tavik_serial_hosts="$reachable" -e tavik_serial_artefacts=release
-expect_equal "install --check: every host would change" "" "$(recap "install --check" | awk '$2 == 0')"
+expect_equal "install --check: every host would change" "" "$(recap "install --check" | awk '$2 == 0 || $3 != 0')"
 expect_equal "install --check: nothing installed" "not-installed" "$(installed server-1)"
 
 # server-1 has node_exporter's textfile directory, its user and group, and
@@ -108,7 +110,7 @@ playbook "install the .deb with the role" tavik_serial.fleet.install \
 expect_equal "installed: the newest version, not the last name" "installed" "$(installed server-1)"
 playbook "install again" tavik_serial.fleet.install \
   -e tavik_serial_hosts="$reachable" -e tavik_serial_artefacts=release
-expect_equal "install again: idempotent, no host changed" "" "$(recap "install again" | awk '$2 != 0')"
+expect_equal "install again: idempotent, no host changed" "" "$(recap "install again" | awk '$2 != 0 || $3 != 0')"
 
 # Off by default: no host's binary carries a file capability.
 for ((i = 0; i < ${#fleet_named_hosts[@]}; i += 2)); do
@@ -134,10 +136,12 @@ playbook "grant the capability with the role" tavik_serial.fleet.install \
 expect_equal "server-2: the capability, for root and the group tavik-serial only" \
   "root:tavik-serial 750
 /usr/bin/tavik-serial cap_dac_read_search=ep" "$(capability_of server-2)"
-# The login user, a member now, reads the report without root.
+# The login user, a member now, reads the report without root; on server-1,
+# without the capability, the same user may not, which shows that the
+# gathering did without become.
 rm -f capability.json
 playbook "gather without become on the capability's host" tavik_serial.fleet.gather \
-  --limit server-2 -e tavik_serial_become=false -e tavik_serial_report_file=capability.json
+  --limit server-2,server-1 -e tavik_serial_become=false -e tavik_serial_report_file=capability.json
 playbook "take the capability back with the role" tavik_serial.fleet.install \
   -e tavik_serial_hosts=server-2 -e tavik_serial_artefacts=release
 expect_equal "server-2: the capability taken back" "root:root 755" "$(capability_of server-2)"
@@ -195,10 +199,15 @@ expected['limited to server-1,no-base-board'] = dict(
 actual['limited to server-1,no-base-board'] = dict(
     hosts=limited.get('hosts'),
     **{key: [entry['host'] for entry in limited.get('summary', {}).get(key, [])] for key in ('empty_hid', 'failed', 'unreachable')})
-# Gathered without become, by a member of the group tavik-serial.
+# Gathered without become: by a member of the group tavik-serial where the
+# capability is, and refused the tables where it is not.
 capability = load('capability.json')
-expected['without become on the capability host'] = dict(hosts=[tool('server-2')], failed=[])
-actual['without become on the capability host'] = dict(hosts=capability.get('hosts'), failed=capability.get('summary', {}).get('failed'))
+expected['without become on the capability host'] = dict(
+    hosts=[tool('server-2')], failed=[dict(host='server-1', denied=True)])
+actual['without become on the capability host'] = dict(
+    hosts=capability.get('hosts'),
+    failed=[dict(host=entry.get('host'), denied=entry.get('msg', '').startswith('tavik-serial may not read the firmware tables'))
+            for entry in capability.get('summary', {}).get('failed', [])])
 for key in expected:
     print('%s %s' % ('same' if expected[key] == actual.get(key) else 'differs', key))
     if expected[key] != actual.get(key):
