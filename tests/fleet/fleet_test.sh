@@ -10,8 +10,10 @@
 # the way, the habits of Ansible's users: check mode, a second run that
 # changes nothing, --limit, relative paths, gathering without become on a
 # host with the capability, the newest version among the artefacts, the
-# Prometheus export where node_exporter's directory is, a failure's words
-# in the file. The role then removes the tool, which must leave no trace.
+# Prometheus export where node_exporter's directory is (from cron, and on
+# the one host whose init is systemd with the packages' timer), a
+# failure's words in the file. The role then removes the tool, which must
+# leave no trace: no file, no unit, no metrics.
 #
 #   fleet_test.sh WORK BINARY DEB_FOLDER COLLECTION [SMBIOS_DUMPS_DIR]
 #
@@ -39,12 +41,16 @@ cd "$work" || exit 1
 fleet_image_ready "$work" || { fail "host image" "mmdebstrap or podman import failed"; finish; exit; }
 fleet_stop "$work"
 
-# Each named host on its own port; the host that is down on the next one,
-# where nothing may listen.
+fleet_image_ready "$work" "$fleet_systemd_image_packages" || { fail "systemd host image" "mmdebstrap or podman import failed"; finish; exit; }
+
+# Each named host on its own port, the systemd host among them; the host
+# that is down on the next one, where nothing may listen.
+every_host=("${fleet_named_hosts[@]}" "${fleet_systemd_host[@]}")
 hosts=() port=$fleet_first_port
-for ((i = 0; i < ${#fleet_named_hosts[@]}; i += 2)); do
-  name=${fleet_named_hosts[i]}
-  fleet_start_host "$work" "$name" "$dumps/${fleet_named_hosts[i + 1]}" "$port" || fail "start $name" "podman run failed"
+for ((i = 0; i < ${#every_host[@]}; i += 2)); do
+  name=${every_host[i]} init=
+  [[ $name != "${fleet_systemd_host[0]}" ]] || init=systemd
+  fleet_start_host "$work" "$name" "$dumps/${every_host[i + 1]}" "$port" $init || fail "start $name" "podman run failed"
   hosts+=("$name" "$port")
   port=$((port + 1))
 done
@@ -70,9 +76,11 @@ playbook() {
   fi
 }
 
-# recap LOG: each host's count of changed tasks in the log's recap.
+# recap LOG: each host's counts of changed and of failed tasks in the log's
+# recap; a host whose run failed changed nothing, and must not pass for
+# one that had nothing to change.
 recap() {
-  sed -n 's/^\([^ ]*\) *: ok=[0-9]* *changed=\([0-9]*\) .*/\1 \2/p' "$work/playbook-${1// /-}.log"
+  sed -n 's/^\([^ ]*\) *: ok=[0-9]* *changed=\([0-9]*\) *unreachable=[0-9]* *failed=\([0-9]*\) .*/\1 \2 \3/p' "$work/playbook-${1// /-}.log"
 }
 # installed HOST: the package's state on HOST.
 installed() {
@@ -91,28 +99,32 @@ echo "not a package" >"release/tavik-serial_${version}~rc9_amd64.deb"
 
 playbook "install --check" tavik_serial.fleet.install --check \
   -e tavik_serial_hosts="$reachable" -e tavik_serial_artefacts=release
-expect_equal "install --check: every host would change" "" "$(recap "install --check" | awk '$2 == 0')"
+expect_equal "install --check: every host would change" "" "$(recap "install --check" | awk '$2 == 0 || $3 != 0')"
 expect_equal "install --check: nothing installed" "not-installed" "$(installed server-1)"
 
-# server-1 has node_exporter's textfile directory, its user and group, and
-# its state folder the user's own, as Debian's prometheus-node-exporter
-# makes them, and cron's folder; no host runs systemd. The export below
-# runs only once the role has made that folder root's.
-podman exec tavik-fleet-server-1 sh -c 'groupadd --system prometheus &&
-  useradd --system -g prometheus -d /var/lib/prometheus prometheus &&
-  mkdir -p /var/lib/prometheus/node-exporter /etc/cron.d && chown prometheus:prometheus /var/lib/prometheus' ||
-  fail "server-1: node_exporter's directory" "could not be made"
+# server-1, without systemd, and the systemd host have node_exporter's
+# textfile directory, its user and group, and its state folder the user's
+# own, as Debian's prometheus-node-exporter makes them, and cron's folder
+# (where the role could write a job, even where it must not). The export
+# below runs only once the role has made that folder root's.
+exported_host=${fleet_systemd_host[0]}
+for name in server-1 "$exported_host"; do
+  podman exec "tavik-fleet-$name" sh -c 'groupadd --system prometheus &&
+    useradd --system -g prometheus -d /var/lib/prometheus prometheus &&
+    mkdir -p /var/lib/prometheus/node-exporter /etc/cron.d && chown prometheus:prometheus /var/lib/prometheus' ||
+    fail "$name: node_exporter's directory" "could not be made"
+done
 
 playbook "install the .deb with the role" tavik_serial.fleet.install \
   -e tavik_serial_hosts="$reachable" -e tavik_serial_artefacts=release
 expect_equal "installed: the newest version, not the last name" "installed" "$(installed server-1)"
 playbook "install again" tavik_serial.fleet.install \
   -e tavik_serial_hosts="$reachable" -e tavik_serial_artefacts=release
-expect_equal "install again: idempotent, no host changed" "" "$(recap "install again" | awk '$2 != 0')"
+expect_equal "install again: idempotent, no host changed" "" "$(recap "install again" | awk '$2 != 0 || $3 != 0')"
 
 # Off by default: no host's binary carries a file capability.
-for ((i = 0; i < ${#fleet_named_hosts[@]}; i += 2)); do
-  name=${fleet_named_hosts[i]}
+for ((i = 0; i < ${#every_host[@]}; i += 2)); do
+  name=${every_host[i]}
   expect_equal "$name: installed, without a capability" "no capability" \
     "$(podman exec "tavik-fleet-$name" python3 -c '
 import os
@@ -134,10 +146,12 @@ playbook "grant the capability with the role" tavik_serial.fleet.install \
 expect_equal "server-2: the capability, for root and the group tavik-serial only" \
   "root:tavik-serial 750
 /usr/bin/tavik-serial cap_dac_read_search=ep" "$(capability_of server-2)"
-# The login user, a member now, reads the report without root.
+# The login user, a member now, reads the report without root; on server-1,
+# without the capability, the same user may not, which shows that the
+# gathering did without become.
 rm -f capability.json
 playbook "gather without become on the capability's host" tavik_serial.fleet.gather \
-  --limit server-2 -e tavik_serial_become=false -e tavik_serial_report_file=capability.json
+  --limit server-2,server-1 -e tavik_serial_become=false -e tavik_serial_report_file=capability.json
 playbook "take the capability back with the role" tavik_serial.fleet.install \
   -e tavik_serial_hosts=server-2 -e tavik_serial_artefacts=release
 expect_equal "server-2: the capability taken back" "root:root 755" "$(capability_of server-2)"
@@ -151,15 +165,15 @@ expect_success "gather --check: it says so" grep -q "check mode: every host was 
 
 # The records the tool itself gives on each host's tables, run here, and
 # the reason it gives for an empty hid (a run without options).
-for ((i = 0; i < ${#fleet_named_hosts[@]}; i += 2)); do
-  name=${fleet_named_hosts[i]}
-  outside_run "$dumps/${fleet_named_hosts[i + 1]}" "$work/$name.report" "$binary" -r
-  outside_run "$dumps/${fleet_named_hosts[i + 1]}" "$work/$name.serial" "$binary"
+for ((i = 0; i < ${#every_host[@]}; i += 2)); do
+  name=${every_host[i]}
+  outside_run "$dumps/${every_host[i + 1]}" "$work/$name.report" "$binary" -r
+  outside_run "$dumps/${every_host[i + 1]}" "$work/$name.serial" "$binary"
 done
 
 # The file for the vendor, judged against those runs and against what the
 # chosen tables must give.
-check=$(/usr/bin/python3 - "$work" "${fleet_named_hosts[@]}" <<'PY'
+check=$(/usr/bin/python3 - "$work" "${every_host[@]}" <<'PY'
 import json, re, sys
 work, named = sys.argv[1], sys.argv[2::2]
 def load(name):
@@ -195,10 +209,15 @@ expected['limited to server-1,no-base-board'] = dict(
 actual['limited to server-1,no-base-board'] = dict(
     hosts=limited.get('hosts'),
     **{key: [entry['host'] for entry in limited.get('summary', {}).get(key, [])] for key in ('empty_hid', 'failed', 'unreachable')})
-# Gathered without become, by a member of the group tavik-serial.
+# Gathered without become: by a member of the group tavik-serial where the
+# capability is, and refused the tables where it is not.
 capability = load('capability.json')
-expected['without become on the capability host'] = dict(hosts=[tool('server-2')], failed=[])
-actual['without become on the capability host'] = dict(hosts=capability.get('hosts'), failed=capability.get('summary', {}).get('failed'))
+expected['without become on the capability host'] = dict(
+    hosts=[tool('server-2')], failed=[dict(host='server-1', denied=True)])
+actual['without become on the capability host'] = dict(
+    hosts=capability.get('hosts'),
+    failed=[dict(host=entry.get('host'), denied=entry.get('msg', '').startswith('tavik-serial may not read the firmware tables'))
+            for entry in capability.get('summary', {}).get('failed', [])])
 for key in expected:
     print('%s %s' % ('same' if expected[key] == actual.get(key) else 'differs', key))
     if expected[key] != actual.get(key):
@@ -225,6 +244,26 @@ expect_success "server-1: the export's metrics say the run succeeded" \
 expect_equal "the other hosts: no export without node_exporter" "" \
   "$(podman exec tavik-fleet-server-2 ls /etc/cron.d/tavik-serial-prometheus 2>/dev/null)"
 
+# The systemd host runs the export with the packages' timer, and no cron
+# job; the timer's first run comes minutes after boot, so the service the
+# timer starts is started here, and must write the metrics of the tool's
+# own report on the host's tables.
+in_exported() {
+  podman exec "tavik-fleet-$exported_host" "$@"
+}
+expect_equal "$exported_host: the export's timer, enabled and active" "enabled
+active" \
+  "$(in_exported systemctl is-enabled tavik-serial-prometheus.timer; in_exported systemctl is-active tavik-serial-prometheus.timer)"
+expect_equal "$exported_host: no cron job beside the timer" "" "$(in_exported ls /etc/cron.d/tavik-serial-prometheus 2>/dev/null)"
+in_exported rm -f /var/lib/prometheus/node-exporter/tavik-serial.prom
+in_exported systemctl start tavik-serial-prometheus.service ||
+  fail "$exported_host: the export's service runs" "$(in_exported journalctl --no-pager -n 20 -u tavik-serial-prometheus.service)"
+expect_equal "$exported_host: the service's metrics are the tool's report on the host's tables" \
+  "$(sed -n 's/^hid = "\(.*\)"$/hid="\1",/p; s/^system_uuid = "\(.*\)"$/system_uuid="\1",/p; s/^PROC = \(.*\)$/proc="\1"/p' "$work/$exported_host.report.out" |
+    tr -d '\n' | sed 's/.*/tavik_serial_info{&} 1/')
+tavik_serial_success 1" \
+  "$(in_exported grep -E '^tavik_serial_(info|success)' /var/lib/prometheus/node-exporter/tavik-serial.prom)"
+
 # A host where the module cannot even run: the file keeps the host's words.
 podman exec tavik-fleet-desktop-1 mv /usr/bin/sudo /usr/bin/sudo.off
 rm -f nosudo.json
@@ -239,8 +278,8 @@ podman exec tavik-fleet-server-1 dpkg-query -L tavik-serial >"$work/installed.li
   fail "the package's files" "tavik-serial is not installed on server-1"
 playbook "remove the tool with the role" tavik_serial.fleet.install \
   -e tavik_serial_hosts="$reachable" -e tavik_serial_state=absent
-for ((i = 0; i < ${#fleet_named_hosts[@]}; i += 2)); do
-  name=${fleet_named_hosts[i]}
+for ((i = 0; i < ${#every_host[@]}; i += 2)); do
+  name=${every_host[i]}
   left=$(podman exec -i "tavik-fleet-$name" sh -c '
     dpkg-query -W -f "\${db:Status-Status}\n" tavik-serial 2>/dev/null | grep -v "^not-installed$"
     while read -r path; do
@@ -251,7 +290,8 @@ for ((i = 0; i < ${#fleet_named_hosts[@]}; i += 2)); do
     done
     find /tmp /var/tmp -maxdepth 1 -name "tavik-serial.*"
     find /var/lib/dpkg/info -name "tavik-serial.*"
-    find /etc/cron.d -name "tavik-serial*"
+    find /etc/cron.d /etc/systemd /var/lib/prometheus -name "tavik-serial*" 2>/dev/null
+    [ ! -d /run/systemd/system ] || systemctl list-units --all --plain --no-legend "tavik-serial*"
     getent group tavik-serial' <"$work/installed.list")
   expect_equal "$name: removed without a trace" "" "$left"
 done

@@ -22,6 +22,9 @@ fleet_named_hosts=(
   server-2 aic-ha401-vg
   desktop-1 asrock-x870e-nova-wifi
 )
+# The host whose init is systemd (the others run sshd alone), where the
+# role turns the Prometheus export on with the packages' timer: NAME CASE.
+fleet_systemd_host=(systemd-1 asus-rs520-e9-rs8)
 # The host that is down: in the inventory, with nothing listening.
 fleet_down_host=down
 # What the hosts' image holds beside Debian's required packages: sshd,
@@ -29,9 +32,10 @@ fleet_down_host=down
 # which the role grants the capability (debconf-utils, libcap2-bin), so
 # that no host needs the network.
 fleet_image_packages=openssh-server,python3,python3-apt,sudo,debconf-utils,libcap2-bin
-# Named after what it holds, so that an image kept from a run with another
-# list is not taken.
-fleet_image=tavik-fleet-host:$(md5sum <<<"$fleet_image_packages" | cut -c1-12)
+# The image of a host whose init is systemd, where the role enables the
+# export's timer: the same, with systemd as /sbin/init, which starts sshd
+# as a unit.
+fleet_systemd_image_packages=$fleet_image_packages,systemd,systemd-sysv
 fleet_first_port=2201
 fleet_last_port=2299
 
@@ -46,39 +50,53 @@ fleet_prerequisites() {
   done
 }
 
-# fleet_image_ready WORK: the host image is in podman's storage of the
-# fleet (WORK/podman), built once and kept across runs in WORK/image: a
-# Debian root made by mmdebstrap from apt's configured sources, with the
-# packages above and the user admin whose key is WORK/image/admin.key and
-# who may run anything as root.
+# fleet_image WORK PACKAGES: the name of the host image that holds
+# PACKAGES and lets in the key WORK/image/admin.key, so that an image kept
+# from a run with another list or another key is not taken.
+fleet_image() {
+  echo "tavik-fleet-host:$(cat "$1/image/admin.key.pub" - <<<"$2" | md5sum | cut -c1-12)"
+}
+
+# fleet_image_ready WORK [PACKAGES]: the host image of PACKAGES (by default
+# fleet_image_packages) is in podman's storage of the fleet (WORK/podman),
+# built once and kept across runs: a Debian root made by mmdebstrap from
+# apt's configured sources, with those packages and the user admin whose
+# key is WORK/image/admin.key and who may run anything as root.
 fleet_image_ready() {
-  local work=$1 image="$1/image"
+  local work=$1 packages=${2:-$fleet_image_packages} image="$1/image"
   use_private_podman "$work/podman"
-  podman image exists "$fleet_image" && [[ -f "$image/admin.key" ]] && return 0
-  rm -rf "$image" && mkdir -p "$image"
-  ssh-keygen -q -t ed25519 -N '' -C admin@fleet -f "$image/admin.key" || return 1
-  mmdebstrap --quiet --variant=apt --include="$fleet_image_packages" --format=tar \
+  if [[ ! -f "$image/admin.key" ]]; then
+    rm -rf "$image" && mkdir -p "$image" &&
+      ssh-keygen -q -t ed25519 -N '' -C admin@fleet -f "$image/admin.key" || return 1
+  fi
+  podman image exists "$(fleet_image "$work" "$packages")" && return 0
+  mmdebstrap --quiet --variant=apt --include="$packages" --format=tar \
     --customize-hook='chroot "$1" useradd --create-home --shell /bin/bash admin' \
     --customize-hook="install -d -m 0700 \"\$1/home/admin/.ssh\" && install -m 0600 '$image/admin.key.pub' \"\$1/home/admin/.ssh/authorized_keys\"" \
     --customize-hook='chroot "$1" chown -R admin:admin /home/admin/.ssh' \
     --customize-hook='echo "admin ALL=(ALL) NOPASSWD: ALL" >"$1/etc/sudoers.d/admin" && chmod 0440 "$1/etc/sudoers.d/admin"' \
     bookworm "$image/root.tar" || return 1
-  podman import --quiet "$image/root.tar" "$fleet_image" >/dev/null || return 1
+  podman import --quiet "$image/root.tar" "$(fleet_image "$work" "$packages")" >/dev/null || return 1
   rm -f "$image/root.tar"
 }
 
-# fleet_start_host WORK NAME CASE PORT: starts the host NAME on the tables
-# of the folder CASE, its sshd on 127.0.0.1:PORT.
+# fleet_start_host WORK NAME CASE PORT [systemd]: starts the host NAME on
+# the tables of the folder CASE, its sshd on 127.0.0.1:PORT; with systemd,
+# its init is systemd (podman's systemd mode, the image of
+# fleet_systemd_image_packages), which starts sshd, else sshd runs alone.
 fleet_start_host() {
-  local work=$1 name=$2 case=$3 port=$4
-  local tables="$work/tables/$name"
+  local work=$1 name=$2 case=$3 port=$4 init=${5:-}
+  local tables="$work/tables/$name" sshd_config="$work/tables/$name.sshd.conf"
   rm -rf "$tables" && mkdir -p "$work/tables" && lay_out_host_tables "$tables" "$case" || return 1
+  printf 'Port %s\nListenAddress 127.0.0.1\n' "$port" >"$sshd_config"
+  local run=("$(fleet_image "$work" "$fleet_image_packages")" /bin/sh -c "mkdir -p /run/sshd && exec /usr/sbin/sshd -D -e")
+  [[ $init != systemd ]] || run=(--systemd=always "$(fleet_image "$work" "$fleet_systemd_image_packages")" /sbin/init)
   # CAP_DAC_READ_SEARCH in the bounding set, as on a machine, so that a
   # binary granted it may gain it; root's other capabilities stay podman's.
   podman run --detach --quiet --name "tavik-fleet-$name" --hostname "$name" --network host \
     --cap-add DAC_READ_SEARCH --security-opt unmask=/sys/firmware "${sysfs_standin[@]}" \
-    --volume "$tables:/sys/firmware/dmi/tables:ro" \
-    "$fleet_image" /bin/sh -c "mkdir -p /run/sshd && exec /usr/sbin/sshd -D -e -p $port -o ListenAddress=127.0.0.1" >/dev/null
+    --volume "$tables:/sys/firmware/dmi/tables:ro" --volume "$sshd_config:/etc/ssh/sshd_config.d/fleet.conf:ro" \
+    "${run[@]}" >/dev/null
 }
 
 # fleet_port_free PORT: nothing listens on 127.0.0.1:PORT.
