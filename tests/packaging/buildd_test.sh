@@ -61,18 +61,21 @@ fi
 # autopkgtest's unshare runner maps the testbed's users onto subordinate
 # ids of its caller. A fresh machine gives root none: root gets a range
 # of its own for this check, far above those useradd hands out, and loses
-# it again at the end.
-subordinate_ids=1879048192-1879113727
-added_subordinate_ids=()
-if ! grep -q '^root:' /etc/subuid 2>/dev/null; then
-  usermod --add-subuids "$subordinate_ids" root && added_subordinate_ids+=(--del-subuids "$subordinate_ids")
-fi
-if ! grep -q '^root:' /etc/subgid 2>/dev/null; then
-  usermod --add-subgids "$subordinate_ids" root && added_subordinate_ids+=(--del-subgids "$subordinate_ids")
-fi
+# it again at the end (usermod refuses to take a range from a user with
+# running processes, so the line goes as it came).
+subordinate_ids=root:1879048192:65536
+lent_subordinate_ids=()
+for file in /etc/subuid /etc/subgid; do
+  if ! grep -q '^root:' "$file" 2>/dev/null; then
+    echo "$subordinate_ids" >>"$file" && lent_subordinate_ids+=("$file")
+  fi
+done
+give_back_subordinate_ids() {
+  ((${#lent_subordinate_ids[@]} == 0)) || sed -i "/^$subordinate_ids\$/d" "${lent_subordinate_ids[@]}"
+}
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/tavik-buildd-$release.XXXXXX")
-trap 'rm -rf "$root"; ((${#added_subordinate_ids[@]} == 0)) || usermod "${added_subordinate_ids[@]}" root' EXIT
+trap 'rm -rf "$root"; give_back_subordinate_ids' EXIT
 tar -C "$root" -xzf "$chroot_tarball"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 mkdir -p "$root/build"
