@@ -18,8 +18,12 @@ build_preset() {
 # with ctest (a group of them with -L LABEL), then lists why each skipped
 # check skipped, so that none goes unnoticed. Returns ctest's status.
 test_preset() {
-  local status=0
+  local status=0 build
+  # A test preset runs in the build of its configure preset, whose name
+  # need not be its own (packaging runs in release's); ctest names it.
+  # Asked after the run, it would overwrite the run's log.
+  build=$(cd "$presets_repo" && ctest --preset "$1" -N | sed -n 's/^Test project //p')
   (cd "$presets_repo" && ctest --preset "$@") || status=$?
-  bash "$presets_repo/scripts/skip-reasons.sh" "$presets_repo/build/$1"
+  bash "$presets_repo/scripts/skip-reasons.sh" "$build"
   return "$status"
 }
