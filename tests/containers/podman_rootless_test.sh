@@ -47,9 +47,11 @@ grep -q "^$user:" /etc/subuid || usermod --add-subuids 100000-165535 --add-subgi
 uid=$(id -u "$user")
 install -d -m 0700 -o "$user" -g "$user" "$home" "$home/run"
 
-# as_user COMMAND...: COMMAND as the user, with a clean environment.
+# as_user COMMAND...: COMMAND as the user, with a clean environment, in
+# the user's home: the folder the check was started in may be one that
+# only its owner may enter.
 as_user() {
-  setpriv --reuid="$user" --regid="$user" --init-groups -- env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
+  setpriv --reuid="$user" --regid="$user" --init-groups -- env -i -C "$home" PATH=/usr/sbin:/usr/bin:/sbin:/bin \
     HOME="$(getent passwd "$user" | cut -d: -f6)" USER="$user" XDG_RUNTIME_DIR="$home/run" "$@"
 }
 # The user's podman, on a storage of the check's own (see lib.sh).

@@ -525,8 +525,11 @@ RunResult Sandbox::start(const std::vector<std::string>* argv) const {
   }
 
   std::vector<std::string> arguments = argv != nullptr ? *argv : std::vector<std::string>{};
+  // The emulator opens the program itself, as whoever the run is: it gets
+  // the descriptor this process opened, so that a program in a folder the
+  // switched-to user may not enter runs there too.
   const bool emulated = !is_probe && needs_emulator(program_);
-  if (emulated) arguments = emulator_command(program_, arguments);
+  if (emulated) arguments = emulator_command("/proc/self/fd/" + std::to_string(program.get()), arguments);
   std::vector<std::string> environment = forwarded_environment();
   environment.insert(environment.end(), environment_.begin(), environment_.end());
   const std::vector<char*> argv_pointers = c_string_array(arguments);
@@ -581,6 +584,7 @@ RunResult Sandbox::start(const std::vector<std::string>* argv) const {
   // implements no execveat.
   if (emulated) {
     plan.program_path = TAVIK_TOOL_EMULATOR;
+    plan.program_fd_inherited = true;
   } else if (tool_emulator()) {
     plan.program_path = program_.c_str();
   }

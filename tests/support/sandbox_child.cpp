@@ -342,6 +342,7 @@ void run_sandbox_child(const ChildPlan& plan) {
   set_limits(plan);
   empty_bounding_set(plan);
   if (plan.program_fd < 0) ::_exit(0);
+  if (plan.program_fd_inherited && ::fcntl(plan.program_fd, F_SETFD, 0) != 0) fail(plan, SetupStep::Execute, errno);
   if (plan.program_path != nullptr) {
     ::execve(plan.program_path, plan.argv, plan.envp);
   } else {

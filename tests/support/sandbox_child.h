@@ -97,6 +97,9 @@ struct ChildPlan {
   // test process of a cross build runs under a user-mode emulator, which
   // implements no execveat.
   const char* program_path = nullptr;
+  // Whether program_fd stays open through the execve: the emulator is
+  // handed the program as /proc/self/fd/N.
+  bool program_fd_inherited = false;
   char* const* argv = nullptr;
   char* const* envp = nullptr;
 
