@@ -59,21 +59,36 @@ std::vector<IdRange> ranges_of(const std::optional<std::string>& text) {
   return ranges;
 }
 
-bool mapped(const std::vector<IdRange>& ranges, unsigned long inside) {
+std::optional<unsigned long> outside_id(const std::vector<IdRange>& ranges, unsigned long inside) {
   for (const IdRange& range : ranges) {
-    if (inside >= range.first_inside && inside - range.first_inside < range.count) return true;
+    if (inside >= range.first_inside && inside - range.first_inside < range.count) {
+      return range.first_outside + (inside - range.first_inside);
+    }
   }
-  return false;
+  return std::nullopt;
 }
 
-// An id to drop to: mapped, so that the kernel takes it, and not the one
-// the host's root has here. "nobody" where that holds, else the lowest
-// such id of the first range that has one.
+// Whether `id` is the host's root, whose id here is `host_root`. Where the
+// namespace does not map the host's root, the kernel shows it as 65534,
+// the id of everything unmapped, which the map may also hold for an id of
+// its own (rootless containers map their whole range): that one is an
+// ordinary user where the map puts it onto a non-zero id outside.
+bool is_host_root(unsigned long id, unsigned long host_root, const std::vector<IdRange>& ranges) {
+  if (id != host_root) return false;
+  if (host_root != UNMAPPED_ID) return true;
+  const auto outside = outside_id(ranges, id);
+  return !outside || *outside == 0;
+}
+
+// An id to drop to: mapped, so that the kernel takes it, and not the
+// host's root. "nobody" where that holds, else the lowest such id of the
+// first range that has one.
 std::optional<unsigned long> unprivileged_id(const std::vector<IdRange>& ranges, unsigned long host_root) {
-  if (UNMAPPED_ID != host_root && mapped(ranges, UNMAPPED_ID)) return UNMAPPED_ID;
+  const auto fit = [&](unsigned long id) { return outside_id(ranges, id) && !is_host_root(id, host_root, ranges); };
+  if (fit(UNMAPPED_ID)) return UNMAPPED_ID;
   for (const IdRange& range : ranges) {
     for (unsigned long step = 0; step < std::min(range.count, 2UL); ++step) {
-      if (range.first_inside + step != host_root) return range.first_inside + step;
+      if (fit(range.first_inside + step)) return range.first_inside + step;
     }
   }
   return std::nullopt;
@@ -99,8 +114,11 @@ bool in_first_namespace(const OwnProcFolder& folder) {
 }
 
 template <typename Id>
-bool any_is(const Id (&ids)[3], Id host_root) {
-  return ids[0] == host_root || ids[1] == host_root || ids[2] == host_root;
+bool any_is_host_root(const Id (&ids)[3], Id host_root, const std::vector<IdRange>& ranges) {
+  for (const Id id : ids) {
+    if (is_host_root(id, host_root, ranges)) return true;
+  }
+  return false;
 }
 
 // A supplementary group that is the host's root group here. Where the
@@ -108,12 +126,16 @@ bool any_is(const Id (&ids)[3], Id host_root) {
 // group the namespace does not map, which the caller may have brought in
 // from outside: those count as root's, unless an ordinary user made the
 // namespace, who has only their own groups to bring.
-bool groups_may_be_host_root(const OwnProcFolder& folder, OwnProcFolder::Owner host_root) {
+bool groups_may_be_host_root(const OwnProcFolder& folder, OwnProcFolder::Owner host_root,
+                             const std::vector<IdRange>& groups) {
   const int count = ::getgroups(0, nullptr);
   if (count < 0) return true;
   std::vector<gid_t> held(static_cast<std::size_t>(count));
   if (count > 0 && ::getgroups(count, held.data()) != count) return true;
-  if (std::find(held.begin(), held.end(), host_root.gid) == held.end()) return false;
+  const bool root_group_held = std::any_of(held.begin(), held.end(), [&](gid_t group) {
+    return is_host_root(group, host_root.gid, groups);
+  });
+  if (!root_group_held) return false;
   return host_root.gid != UNMAPPED_ID || !made_by_ordinary_user(folder, host_root.uid);
 }
 
@@ -131,14 +153,14 @@ OutsideView view_from_outside() {
     view.ids_may_be_root = view.groups_may_be_root = true;
     return view;
   }
+  const auto users = ranges_of(folder.read("uid_map"));
+  const auto groups = ranges_of(folder.read("gid_map"));
   uid_t uids[3] = {};
   gid_t gids[3] = {};
   view.ids_may_be_root = ::getresuid(&uids[0], &uids[1], &uids[2]) != 0 ||
-                         ::getresgid(&gids[0], &gids[1], &gids[2]) != 0 || any_is(uids, host_root->uid) ||
-                         any_is(gids, host_root->gid);
-  view.groups_may_be_root = groups_may_be_host_root(folder, *host_root);
-  const auto users = ranges_of(folder.read("uid_map"));
-  const auto groups = ranges_of(folder.read("gid_map"));
+                         ::getresgid(&gids[0], &gids[1], &gids[2]) != 0 ||
+                         any_is_host_root(uids, host_root->uid, users) || any_is_host_root(gids, host_root->gid, groups);
+  view.groups_may_be_root = groups_may_be_host_root(folder, *host_root, groups);
   if (const auto uid = unprivileged_id(users, host_root->uid)) view.unprivileged_uid = static_cast<uid_t>(*uid);
   if (const auto gid = unprivileged_id(groups, host_root->gid)) view.unprivileged_gid = static_cast<gid_t>(*gid);
   return view;

@@ -381,6 +381,13 @@ std::vector<Situation> situations(const CapableCopy& plain, const CapableCopy& c
          return tool(arguments);
        },
        Answers{LOGIN_UID, LOGIN_GID, ""}},
+      {"uid and gid 65534 of a namespace mapping 0-65535 onto 100000 up, as rootless containers do",
+       [](Sandbox& sandbox, const std::vector<std::string>& arguments) {
+         const std::string map = "0 100000 65536\n";
+         sandbox.in_user_namespace({map, map, "allow", NOBODY_UID, NOBODY_GID});
+         return tool(arguments);
+       },
+       Answers{100000 + NOBODY_UID, 100000 + NOBODY_GID, ""}},
       {"root's groups 0, 6 and 27 kept by a namespace that denies setgroups, as its uid 1000",
        [](Sandbox& sandbox, const std::vector<std::string>& arguments) {
          const std::string map = "1000 1000 1\n";
