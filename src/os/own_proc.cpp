@@ -120,12 +120,10 @@ std::optional<OwnProcFolder::Owner> OwnProcFolder::file_system_root_owner() cons
   // The inode number of a proc file system's root (PROC_ROOT_INO in
   // <linux/proc_fs.h>, which is not exported).
   constexpr std::uint64_t ROOT_INODE = 1;
+  constexpr unsigned NEEDED = STATX_MNT_ID | STATX_INO | STATX_UID | STATX_GID;
   if (folder_ < 0) return std::nullopt;
   struct statx seen = {};
-  if (::statx(folder_, "..", AT_SYMLINK_NOFOLLOW, STATX_MNT_ID | STATX_INO | STATX_UID | STATX_GID, &seen) != 0) {
-    return std::nullopt;
-  }
-  constexpr unsigned NEEDED = STATX_MNT_ID | STATX_INO | STATX_UID | STATX_GID;
+  if (::statx(folder_, "..", AT_SYMLINK_NOFOLLOW, NEEDED, &seen) != 0) return std::nullopt;
   if ((seen.stx_mask & NEEDED) != NEEDED || seen.stx_mnt_id != mount_ || seen.stx_ino != ROOT_INODE) {
     return std::nullopt;
   }
