@@ -144,7 +144,17 @@ else
   # Exporting the serials to Prometheus is the administrator's choice.
   expect_equal "the Prometheus export is not enabled" "" \
     "$(find /etc/systemd/system -name 'tavik-serial-prometheus.*' 2>&1)"
+  # What the export's timer would have left, in the folder its unit
+  # names; removal must take it away, and leave node_exporter's folder.
+  unit=$(ls /lib/systemd/system/tavik-serial-prometheus.service /usr/lib/systemd/system/tavik-serial-prometheus.service 2>/dev/null | head -n1)
+  textfile_dir=$(sed -n 's/^ExecStart=.* //p' "$unit")
+  made_textfile_dir=
+  [[ -d "$textfile_dir" ]] || { mkdir -p "$textfile_dir" && made_textfile_dir=yes; }
+  echo 'tavik_serial_success 1' >"$textfile_dir/tavik-serial.prom"
   expect_success "dpkg -r" dpkg -r tavik-serial
+  expect_equal "after dpkg -r: the export's metrics are gone, its folder kept" "$textfile_dir" \
+    "$(find "$textfile_dir" 2>&1)"
+  [[ -n "$made_textfile_dir" ]] && rm -r "$textfile_dir" && rmdir --ignore-fail-on-non-empty -p "$(dirname "$textfile_dir")"
   expect_equal "after dpkg -r: none of its files left" "" "$(for p in $own_paths; do [[ -e "$p" && ! -d "$p" ]] && echo "$p"; done)"
   expect_success "dpkg --purge" dpkg --purge tavik-serial
   expect_equal "after dpkg --purge: nothing left" "" "$(leftovers)"

@@ -96,6 +96,23 @@ unpacked=$(mktemp -d /tmp/tavik-rpm-test.XXXXXX)
 chmod 755 "$unpacked"
 trap 'rm -rf "$unpacked"' EXIT
 (cd "$unpacked" && rpm2cpio "$rpm_file" | cpio -idm --quiet 2>/dev/null)
+# The %postun scriptlet as rpm runs it, with the count of versions left:
+# erasing (0) takes away the metrics the export's timer left in the
+# folder its unit names, an upgrade (1) keeps them. It runs in a private
+# mount namespace whose /var/lib holds only those metrics, with a
+# systemctl that does nothing.
+postun_leaves() {
+  local count=$1 textfile_dir
+  textfile_dir=$(sed -n 's/^ExecStart=.* //p' "$unpacked/usr/lib/systemd/system/tavik-serial-prometheus.service")
+  unshare --mount --propagation private -- sh -c '
+    mount -t tmpfs scratch /var/lib && mkdir -p "$1" && echo "tavik_serial_success 1" >"$1/tavik-serial.prom" &&
+      mkdir /var/lib/bin && ln -s /bin/true /var/lib/bin/systemctl || exit 125
+    PATH=/var/lib/bin:$PATH sh -c "$2" postun "$3" && find "$1" -type f
+  ' sh "$textfile_dir" "$(rpm -qp --qf '%{POSTUN}' "$rpm_file")" "$count" 2>&1
+}
+expect_equal "erasing takes away the export's metrics" "" "$(postun_leaves 0)"
+expect_equal "an upgrade keeps the export's metrics" "/var/lib/prometheus/node-exporter/tavik-serial.prom" \
+  "$(postun_leaves 1)"
 # same_file NAME EXPECTED ACTUAL: the two files have the same bytes.
 same_file() {
   if cmp -s "$2" "$3"; then pass "$1"; else fail "$1" "$(cmp "$2" "$3" 2>&1)"; fi
