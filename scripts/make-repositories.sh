@@ -57,7 +57,7 @@ print(max(member.mtime for member in tarfile.open(fileobj=sys.stdin.buffer, mode
     ((built <= SOURCE_DATE_EPOCH)) || SOURCE_DATE_EPOCH=$built
   done
   for rpm in "${rpms[@]}" "${srpms[@]}"; do
-    built=$(rpm --query --package --queryformat '%{BUILDTIME}' "$rpm")
+    built=$(rpm --query --package --nosignature --queryformat '%{BUILDTIME}' "$rpm")
     ((built <= SOURCE_DATE_EPOCH)) || SOURCE_DATE_EPOCH=$built
   done
 fi
