@@ -8,7 +8,7 @@
 # host, whose only apt source is the one the role adds, installs from it,
 # upgrades when a newer version is published, refuses a package altered
 # after signing and a repository signed by another key, and loses the
-# source and the key with the tool.
+# source and the key with the tool; --check changes nothing.
 #
 #   repository_test.sh WORK DEB_FOLDER COLLECTION
 #
@@ -121,6 +121,9 @@ installed() {
   in_host dpkg-query -W -f '${db:Status-Status} ${Version}' tavik-serial 2>/dev/null || echo not-installed
 }
 
+install "install --check" first --check
+expect_equal "install --check: a change, no failure, nothing installed" "changed 0 not-installed" \
+  "$(sed 's/^[1-9][0-9]* /changed /' <<<"$recap") $(installed)"
 install "install from the repository" first
 expect_equal "install from the repository: changed, nothing failed" "changed 0" "$(sed 's/^[1-9][0-9]* /changed /' <<<"$recap")"
 expect_equal "installed from the repository: the release's version" "installed $version" "$(installed)"
