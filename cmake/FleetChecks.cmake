@@ -13,6 +13,9 @@
 #                     on a fleet of containers,
 #                     gathers with the playbook, compares every record
 #                     with this build's binary on the same tables, removes
+#   fleet-repository  the role's repository route on one host: the .deb in
+#                     a signed apt repository, installed, upgraded, an
+#                     altered package and a foreign key refused, removed
 #
 #   ctest --preset fleet
 #
@@ -41,4 +44,13 @@ add_test(NAME fleet COMMAND bash "${tavik_tests}/fleet/fleet_test.sh"
   "${tavik_fleet_work}/collection/tavik_serial-fleet-${PROJECT_VERSION}.tar.gz")
 # Building the hosts' image the first time takes about 2.5 minutes.
 set_tests_properties(fleet PROPERTIES
-  LABELS fleet FIXTURES_REQUIRED fleet-artefacts SKIP_RETURN_CODE 77 TIMEOUT 1200)
+  LABELS fleet FIXTURES_REQUIRED fleet-artefacts SKIP_RETURN_CODE 77 TIMEOUT 1200 RESOURCE_LOCK fleet-work)
+
+# The same .deb, published in a signed apt repository
+# (scripts/make-repositories.sh) and installed, upgraded and refused
+# through the role's repository route on one host of the same image.
+add_test(NAME fleet-repository COMMAND bash "${tavik_tests}/fleet/repository_test.sh"
+  "${tavik_fleet_work}/work" "${tavik_fleet_work}/deb/packages"
+  "${tavik_fleet_work}/collection/tavik_serial-fleet-${PROJECT_VERSION}.tar.gz")
+set_tests_properties(fleet-repository PROPERTIES
+  LABELS fleet FIXTURES_REQUIRED fleet-artefacts SKIP_RETURN_CODE 77 TIMEOUT 900 RESOURCE_LOCK fleet-work)

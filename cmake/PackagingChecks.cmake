@@ -20,6 +20,8 @@
 #                            the build --with setcap and the tests its
 #                            %check ran, none built with --nocheck, the
 #                            debug source package
+#   packaging-repositories   the signed apt and dnf repositories of those
+#                            packages, made twice and read by apt and dnf
 #   packaging-install-tree   this build's install tree, its bill of
 #   packaging-bill-of-materials  materials
 #
@@ -206,6 +208,11 @@ if(tavik_arm64_installed)
 endif()
 packaging_check(release-checksums "${tavik_release_fixtures}" bash "${tavik_packaging_checks}/release_checksums_test.sh"
   "${tavik_artefacts}/release" ${tavik_release_folders})
+
+# The release's signed apt and dnf repositories (scripts/make-repositories.sh)
+# from the same packages, with a throwaway key.
+packaging_check(repositories "${tavik_release_fixtures}" bash "${tavik_packaging_checks}/repositories_test.sh"
+  "${tavik_artefacts}/repositories" ${tavik_release_folders})
 
 # The RPM built --with setcap from the source RPM, running %check.
 set(tavik_rpm_setcap "${tavik_artefacts}/rpm/setcap")
