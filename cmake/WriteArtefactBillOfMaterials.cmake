@@ -24,6 +24,7 @@ cmake_minimum_required(VERSION 3.25)
 # inputs and the commit, so a rebuild gives the same bytes.
 
 include("${CMAKE_CURRENT_LIST_DIR}/SourceCommit.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/SpdxDocument.cmake")
 tavik_source_commit("${SOURCE_DIR}" "${GIT_EXECUTABLE}" commit commit_time)
 if(commit STREQUAL "")
   set(commit "0000000000000000000000000000000000000000")
@@ -33,38 +34,30 @@ if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "" AND NOT commit_time STREQUAL "")
 endif()
 string(TIMESTAMP created "%Y-%m-%dT%H:%M:%SZ" UTC)
 
+tavik_spdx_document(json "${ARTEFACT}" "${HOMEPAGE}spdx/${ARTEFACT}-${commit}" "${created}"
+  "tavik-serial-write-bills-of-materials-${PROJECT_VERSION}")
 set(main_id "SPDXRef-Package-tavik-serial")
 if(EMBEDDED)
   # The static binary's own document: the artefact is the binary it
   # describes, with every library it links.
-  file(READ "${EMBEDDED}" json)
-  string(JSON described GET "${json}" packages 0 SPDXID)
+  file(READ "${EMBEDDED}" embedded)
+  string(JSON described GET "${embedded}" packages 0 SPDXID)
   if(NOT described STREQUAL main_id)
     message(FATAL_ERROR "tavik-serial: ${EMBEDDED} does not describe ${main_id} first")
   endif()
-  string(JSON main GET "${json}" packages 0)
+  string(JSON main GET "${embedded}" packages 0)
+  string(JSON packages GET "${embedded}" packages)
+  string(JSON relationships GET "${embedded}" relationships)
 else()
-  set(json "{}")
-  string(JSON json SET "${json}" spdxVersion "\"SPDX-2.3\"")
-  string(JSON json SET "${json}" dataLicense "\"CC0-1.0\"")
-  string(JSON json SET "${json}" SPDXID "\"SPDXRef-DOCUMENT\"")
-  set(main "{}")
-  string(JSON main SET "${main}" SPDXID "\"${main_id}\"")
-  string(JSON main SET "${main}" filesAnalyzed false)
   # What the project's files are under; what a package links at run time
   # is its dependencies', named below, not part of the artefact.
-  string(JSON main SET "${main}" licenseDeclared "\"Apache-2.0\"")
-  string(JSON main SET "${main}" licenseConcluded "\"Apache-2.0\"")
-  string(JSON main SET "${main}" copyrightText "\"Copyright 2026 The tavik-serial authors\"")
-  string(JSON main SET "${main}" supplier "\"Organization: The tavik-serial authors\"")
-  string(JSON json SET "${json}" packages "[]")
-  string(JSON json SET "${json}" relationships
-         "[{\"spdxElementId\": \"SPDXRef-DOCUMENT\", \"relationshipType\": \"DESCRIBES\", \"relatedSpdxElement\": \"${main_id}\"}]")
+  tavik_spdx_own_package(main "${main_id}" Apache-2.0)
+  set(packages "[]")
+  set(relationships
+      "[{\"spdxElementId\": \"SPDXRef-DOCUMENT\", \"relationshipType\": \"DESCRIBES\", \"relatedSpdxElement\": \"${main_id}\"}]")
 endif()
-string(JSON json SET "${json}" name "\"${ARTEFACT}\"")
-string(JSON json SET "${json}" documentNamespace "\"${HOMEPAGE}spdx/${ARTEFACT}-${commit}\"")
-string(JSON json SET "${json}" creationInfo
-       "{\"created\": \"${created}\", \"creators\": [\"Tool: tavik-serial-write-bills-of-materials-${PROJECT_VERSION}\"]}")
+string(JSON json SET "${json}" packages "${packages}")
+string(JSON json SET "${json}" relationships "${relationships}")
 
 string(JSON main SET "${main}" name "\"${NAME}\"")
 string(JSON main SET "${main}" versionInfo "\"${VERSION}\"")
