@@ -20,6 +20,10 @@
 #                            the build --with setcap and the tests its
 #                            %check ran, none built with --nocheck, the
 #                            debug source package
+#   packaging-release-*      the whole release: its SHA256SUMS, and the
+#                            release signed (scripts/sign-release.sh) with
+#                            a throwaway key, each artefact's bill of
+#                            materials beside it
 #   packaging-repositories   the signed apt and dnf repositories of those
 #                            packages, made twice and read by apt and dnf
 #   packaging-install-tree   this build's install tree, its bill of
@@ -208,6 +212,11 @@ if(tavik_arm64_installed)
 endif()
 packaging_check(release-checksums "${tavik_release_fixtures}" bash "${tavik_packaging_checks}/release_checksums_test.sh"
   "${tavik_artefacts}/release" ${tavik_release_folders})
+# The same release finished and signed by scripts/sign-release.sh with a
+# throwaway key: refused without one, verified as the README says, the
+# RPMs by rpm -K, a bill of materials beside each artefact.
+packaging_check(release-signed "${tavik_release_fixtures}" bash "${tavik_packaging_checks}/signed_release_test.sh"
+  "${tavik_artefacts}/signed-release" ${tavik_release_folders})
 
 # The release's signed apt and dnf repositories (scripts/make-repositories.sh)
 # from the same packages, with a throwaway key.

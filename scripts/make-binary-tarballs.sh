@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: Apache-2.0
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # Builds the static binary tarballs, the download for any Linux, from the
-# release tarball, then writes SHA256SUMS over the artefacts of OUTPUT_DIR:
+# release tarball, then writes a bill of materials beside each artefact of
+# OUTPUT_DIR and SHA256SUMS over them (unsigned: scripts/sign-release.sh
+# signs a release):
 #
 #   tavik-serial-VERSION-x86_64-linux.tar.gz
 #   tavik-serial-VERSION-aarch64-linux.tar.gz   (cross-built)
@@ -65,4 +67,5 @@ for target in $(release_targets); do
     --mode=u=rwX,go=rX -C "$work/stage-$target" "$name" |
     gzip -9n >"$output_dir/$name.tar.gz"
 done
+bash "$repo/scripts/write-bills-of-materials.sh" "$output_dir"
 bash "$repo/scripts/write-checksums.sh" "$output_dir"

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: Apache-2.0
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
 # Builds the source RPM and the binary RPMs from the release tarball with
-# rpmbuild and the RPM recipe it holds (tavik-serial.spec), then writes
-# SHA256SUMS over the artefacts of OUTPUT_DIR:
+# rpmbuild and the RPM recipe it holds (tavik-serial.spec), then writes a
+# bill of materials beside each artefact of OUTPUT_DIR and SHA256SUMS over
+# them (unsigned: scripts/sign-release.sh signs a release):
 #
 #   tavik-serial-VERSION-1.src.rpm
 #   tavik-serial-VERSION-1.x86_64.rpm    (this machine's architecture)
@@ -80,4 +81,5 @@ for target in $(release_targets); do
   cp "$topdir"/RPMS/*/tavik-serial-*"$version"-*.rpm "$output_dir/"
 done
 cp "$topdir"/SRPMS/tavik-serial-"$version"-*.src.rpm "$output_dir/" 2>/dev/null || true
+bash "$repo/scripts/write-bills-of-materials.sh" "$output_dir"
 bash "$repo/scripts/write-checksums.sh" "$output_dir"

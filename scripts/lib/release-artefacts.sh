@@ -3,6 +3,20 @@
 # Sourced by the scripts that build release artefacts from the release
 # tarball. Sourced, not run.
 
+# release_artefacts DIR: the release artefacts in DIR (the source and
+# binary tarballs, the Ansible collection's tarball, RPMs, Debian packages
+# and source package files), one name a line, in name order. Not what is
+# published about them: bills of materials, SHA256SUMS, signatures.
+release_artefacts() {
+  (
+    cd "$1" || exit 1
+    shopt -s nullglob
+    names=(*.tar.gz *.tar.xz *.rpm *.deb *.dsc)
+    ((${#names[@]})) && printf '%s\n' "${names[@]}" | LC_ALL=C sort
+    true
+  )
+}
+
 # make_release_tarball COMMIT OUTPUT_DIR: writes tavik-serial-VERSION.tar.gz
 # of COMMIT (git archive, everything under tavik-serial-VERSION/) into
 # OUTPUT_DIR and prints its path.

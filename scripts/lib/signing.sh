@@ -41,3 +41,13 @@ sign_inline() {
   require_release_key || return 1
   gpg --batch --yes --armor --local-user "$(release_signer)" --clearsign --output "$2" "$1"
 }
+
+# sign_rpms RPM...: signs each RPM in place with rpmsign, rpm's own tool,
+# which writes the signature into the package's signature header: its
+# bytes change, its payload and header do not. rpm verifies it (`rpm -K`)
+# once the public key is imported. Debian's rpm calls gpg2 by default,
+# which Debian 12 names gpg.
+sign_rpms() {
+  require_release_key || return 1
+  rpmsign --addsign --define "__gpg $(command -v gpg)" --define "_gpg_name $(release_signer)" "$@" </dev/null
+}

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
 # SPDX-FileCopyrightText: 2026 The tavik-serial authors
-# The project's identity (version, home page, maintainers) is written once,
-# in the top CMakeLists.txt. Each tool that needs a literal copy of its own
-# (dpkg, rpm, man, ansible-galaxy) has one; each copy must equal that one
-# source, and the source must fill every part. A configured build's copy,
-# which the image labels read, is held to it too.
+# The project's identity (version, home page, maintainers, release key's
+# fingerprint) is written once, in the top CMakeLists.txt. Each tool that
+# needs a literal copy of its own (dpkg, rpm, man, ansible-galaxy) has one;
+# each copy must equal that one source, and the source must fill every
+# part. A configured build's copy, which the image labels read, is held to
+# it too. The release key's public part (debian/upstream/signing-key.asc)
+# is the key that fingerprint names, shaped as docs/releasing.md says, and
+# holds no secret; every fingerprint the README and the documents show is
+# that one.
 #
 #   bash tests/packaging/identity_test.sh REPO [BUILD_DIR]
 set -uo pipefail
@@ -18,9 +22,10 @@ source "$repo/scripts/lib/identity.sh"
 version=$(project_identity "$repo" version)
 homepage=$(project_identity "$repo" homepage)
 maintainer=$(project_identity "$repo" maintainer)
+release_key=$(project_identity "$repo" release-key)
 
 echo "== the project's identity ($repo/CMakeLists.txt)"
-for part in version homepage maintainer; do
+for part in version homepage maintainer release_key; do
   if [[ -n "${!part}" ]]; then pass "the $part is written: ${!part}"; else fail "the $part is written"; fi
 done
 
@@ -51,7 +56,7 @@ expect_equal "Debian upstream metadata: Bug-Submit, the maintainers' address" "m
   "$(field Bug-Submit "$debian/upstream/metadata")"
 expect_equal "Debian upstream metadata: Documentation" "$homepage" "$(field Documentation "$debian/upstream/metadata")"
 expect_equal "Debian watch file: the home page's releases" "${homepage}releases/" \
-  "$(first_line '^https?://' "$debian/watch" | cut -d' ' -f1)"
+  "$(first_line '^(opts=[^ ]+ )?https?://' "$debian/watch" | grep -oE 'https?://[^ ]+')"
 
 expect_equal "man page: the version in its title line" "\"tavik-serial $version\"" \
   "$(first_line '^\.TH ' "$repo/man/tavik-serial.1" | grep -oE '"tavik-serial [^"]*"')"
@@ -59,6 +64,30 @@ galaxy="$repo/ansible_collections/tavik_serial/fleet/galaxy.yml"
 expect_equal "Ansible collection: version" "$version" "$(field version "$galaxy")"
 expect_equal "Ansible collection: homepage" "$homepage" "$(field homepage "$galaxy")"
 expect_equal "Ansible collection: repository" "$homepage" "$(field repository "$galaxy")"
+
+key_file="$debian/upstream/signing-key.asc"
+if command -v gpg >/dev/null; then
+  # gpg in a home of its own: reading a key file writes nothing, but gpg
+  # makes its home where none is.
+  gpg_home=$(mktemp -d)
+  keys=$(GNUPGHOME=$gpg_home gpg --batch --with-colons --show-keys "$key_file" 2>/dev/null)
+  packets=$(GNUPGHOME=$gpg_home gpg --batch --list-packets "$key_file" 2>/dev/null)
+  rm -rf "$gpg_home"
+  # The record types, each with its key's own capabilities, and the primary
+  # key's fingerprint (the first fpr record).
+  expect_equal "release key: one primary key that only certifies, one subkey that only signs" "pub c
+sub s" "$(awk -F: '$1 == "pub" || $1 == "sub" { print $1, $12 }' <<<"$keys" | sed -E 's/ ([a-z]*)[A-Z]*$/ \1/')"
+  expect_equal "release key: its primary key's fingerprint" "$release_key" \
+    "$(awk -F: '$1 == "fpr" { print $10; exit }' <<<"$keys")"
+  expect_equal "release key: no secret key packet" "" "$(grep -E '^:secret' <<<"$packets")"
+else
+  skip_part "the release key's public part: gpg is not installed"
+fi
+expect_equal "README: shows the release key's fingerprint" yes \
+  "$(grep -qF "$release_key" "$repo/README.md" && echo yes || echo no)"
+# Forty hexadecimal digits in capitals, as gpg prints a fingerprint.
+expect_equal "README and docs: every fingerprint shown is the release key's" "" \
+  "$(cd "$repo" && grep -oHE '\b[0-9A-F]{40}\b' README.md docs/*.md | grep -vF ":$release_key" | sort -u)"
 
 if [[ -n "$build" ]]; then
   expect_equal "the build's home page, which the image labels read" "$homepage" \

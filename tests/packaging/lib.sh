@@ -62,3 +62,19 @@ is_reproducible_gzip() {
   header=$(od -An -tx1 -N9 "$1" | tr -d ' \n')
   [[ "$header" == 1f8b08[0-9a-f][0-9a-f]0000000002 ]] && (((16#${header:6:2} & 8) == 0))
 }
+
+# assemble_release RELEASE_DIR ARTEFACT_DIR...: empties RELEASE_DIR and
+# copies into it the release artefacts of each ARTEFACT_DIR (the RPM
+# folder, the Debian packages' folders), as a release is put together
+# (docs/packaging.md): the artefacts alone, nothing written about them.
+assemble_release() {
+  local release=$1 folder artefact
+  shift
+  rm -rf "$release" && mkdir -p "$release" || return 1
+  source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/release-artefacts.sh"
+  for folder in "$@"; do
+    while read -r artefact; do
+      cp "$folder/$artefact" "$release/" || return 1
+    done < <(release_artefacts "$folder")
+  done
+}

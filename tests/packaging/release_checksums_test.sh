@@ -19,16 +19,11 @@ source "$here/lib.sh"
 
 release=${1:?usage: release_checksums_test.sh RELEASE_DIR ARTEFACT_DIR...}
 shift
-rm -rf "$release" && mkdir -p "$release"
-shopt -s nullglob
-for folder in "$@"; do
-  for artefact in "$folder"/*.{tar.gz,tar.xz,rpm,deb,dsc}; do
-    cp "$artefact" "$release/"
-  done
-done
+assemble_release "$release" "$@" || exit 1
 
 echo "== the release's SHA256SUMS ($release)"
 expect_success "write-checksums.sh over the whole release" bash "$repo/scripts/write-checksums.sh" "$release"
+shopt -s nullglob
 artefacts=("$release"/*.{tar.gz,tar.xz,rpm,deb,dsc})
 debs=("$release"/*.deb)
 ((${#debs[@]})) && pass "the release holds Debian packages" || fail "the release holds Debian packages"
