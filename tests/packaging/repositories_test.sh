@@ -8,8 +8,8 @@
 # the release key, and read by the package managers themselves: apt
 # fetches each architecture's package through the signed InRelease, dnf
 # takes the metadata that repomd.xml.asc vouches for and refuses it under
-# another key. The RPMs are signed with rpmsign first, as the release
-# signs them before publishing.
+# another key. The release is finished first (scripts/sign-release.sh),
+# which signs the RPMs as they are published.
 #
 #   bash tests/packaging/repositories_test.sh WORK ARTEFACT_DIR...
 #
@@ -42,11 +42,10 @@ export GNUPGHOME=$work/key-release
 gpg --batch --yes --dearmor --output "$work/release-key.gpg" "$work/key-release/public.asc"
 gpg --batch --yes --dearmor --output "$work/other-key.gpg" "$work/key-other/public.asc"
 
-# The RPMs as the release publishes them: signed with rpmsign.
-rpms=("$work"/release/*.rpm)
-# Debian's rpm names gpg2, which Debian calls gpg.
-expect_success "rpmsign signs the release's RPMs" \
-  rpmsign --define "_gpg_name $key!" --define "__gpg $(command -v gpg)" --addsign "${rpms[@]}"
+# The packages as the release publishes them: finished by the release
+# script, which signs the RPMs with rpmsign.
+expect_success "sign-release.sh finishes the release" \
+  env TAVIK_RELEASE_KEY="$key" bash "$repo/scripts/sign-release.sh" "$work/release"
 
 echo "== without the release key"
 expect_equal "no key named: refused, and no repository written" "no release key: set TAVIK_RELEASE_KEY to the fingerprint of the signing key (docs/releasing.md)
