@@ -148,13 +148,18 @@ else
   # names; removal must take it away, and leave node_exporter's folder.
   unit=$(ls /lib/systemd/system/tavik-serial-prometheus.service /usr/lib/systemd/system/tavik-serial-prometheus.service 2>/dev/null | head -n1)
   textfile_dir=$(sed -n 's/^ExecStart=.* //p' "$unit")
+  # The highest folder of that path this check makes, to take away after.
   made_textfile_dir=
-  [[ -d "$textfile_dir" ]] || { mkdir -p "$textfile_dir" && made_textfile_dir=yes; }
+  if [[ ! -d "$textfile_dir" ]]; then
+    made_textfile_dir=$textfile_dir
+    while [[ ! -d "$(dirname "$made_textfile_dir")" ]]; do made_textfile_dir=$(dirname "$made_textfile_dir"); done
+    mkdir -p "$textfile_dir"
+  fi
   echo 'tavik_serial_success 1' >"$textfile_dir/tavik-serial.prom"
   expect_success "dpkg -r" dpkg -r tavik-serial
   expect_equal "after dpkg -r: the export's metrics are gone, its folder kept" "$textfile_dir" \
     "$(find "$textfile_dir" 2>&1)"
-  [[ -n "$made_textfile_dir" ]] && rm -r "$textfile_dir" && rmdir --ignore-fail-on-non-empty -p "$(dirname "$textfile_dir")"
+  [[ -n "$made_textfile_dir" ]] && rm -r "$made_textfile_dir"
   expect_equal "after dpkg -r: none of its files left" "" "$(for p in $own_paths; do [[ -e "$p" && ! -d "$p" ]] && echo "$p"; done)"
   expect_success "dpkg --purge" dpkg --purge tavik-serial
   expect_equal "after dpkg --purge: nothing left" "" "$(leftovers)"
