@@ -13,8 +13,8 @@
 #
 #   bash tests/packaging/repositories_test.sh WORK ARTEFACT_DIR...
 #
-# WORK is emptied and filled; each ARTEFACT_DIR gives release packages
-# (*.deb, *.rpm).
+# WORK is emptied and filled; each ARTEFACT_DIR gives its release
+# artefacts (the RPM folder, the Debian packages' folders).
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
@@ -24,16 +24,10 @@ shift
 for tool in apt-ftparchive createrepo_c rpmsign gpgv faketime dnf; do
   command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/test-stages/40-packaging.packages)"
 done
-rm -rf "$work" && mkdir -p "$work/release"
+rm -rf "$work"
+assemble_release "$work/release" "$@" || exit 1
 work=$(cd "$work" && pwd)
 trap 'for home in "$work"/key-*; do GNUPGHOME=$home gpgconf --kill all; done 2>/dev/null' EXIT
-shopt -s nullglob
-for folder in "$@"; do
-  for package in "$folder"/*.{deb,rpm}; do
-    cp "$package" "$work/release/"
-  done
-done
-shopt -u nullglob
 
 key=$(bash "$here/throwaway_key.sh" "$work/key-release") || { fail "the throwaway release key"; finish; exit; }
 other=$(bash "$here/throwaway_key.sh" "$work/key-other" "someone else <other@tavik-serial.example>") ||
